@@ -1,0 +1,87 @@
+#include "platform/headless/headless_pc.h"
+
+namespace lumo {
+
+void HeadlessPc::push_keys(const std::vector<KeyCode>& keys) {
+  for (KeyCode k : keys) bursts_.push_back({k});
+}
+
+void HeadlessPc::push_text(std::string_view text) {
+  for (char c : text) bursts_.push_back({static_cast<KeyCode>(static_cast<unsigned char>(c))});
+}
+
+void HeadlessPc::push_burst(const std::vector<KeyCode>& keys) {
+  if (!keys.empty()) bursts_.emplace_back(keys.begin(), keys.end());
+}
+
+std::size_t HeadlessPc::keys_left() const {
+  std::size_t n = 0;
+  for (const auto& b : bursts_) n += b.size();
+  return n;
+}
+
+KeyCode HeadlessPc::read_key() {
+  present();
+  if (in_burst_ && !bursts_.empty() && bursts_.front().empty()) bursts_.pop_front();
+  while (!bursts_.empty() && bursts_.front().empty()) bursts_.pop_front();
+  if (bursts_.empty()) throw KeysExhausted{};
+  in_burst_ = true;
+  const KeyCode key = bursts_.front().front();
+  bursts_.front().pop_front();
+  return key;
+}
+
+bool HeadlessPc::key_waiting() { return in_burst_ && !bursts_.empty() && !bursts_.front().empty(); }
+
+// DOS function 08h: a key without a character comes as 0 and then its scan
+// code; here the whole key is taken at once and its character (or 0) returned.
+int HeadlessPc::read_waiting_byte() {
+  if (!key_waiting()) return -1;
+  const KeyCode key = bursts_.front().front();
+  bursts_.front().pop_front();
+  return key < 0x100 ? key : 0;
+}
+
+std::uint32_t HeadlessPc::hundredths_since_midnight() {
+  const std::uint32_t now = clock_;
+  clock_ = (clock_ + clock_step_) % kDay;
+  return now;
+}
+
+int HeadlessPc::run_shell(std::string_view banner) {
+  ++shells_run_;
+  shell_banner_ = banner;
+  if (shell_action_) shell_action_();
+  return 0;
+}
+
+void HeadlessPc::exit_process(int status) {
+  present();
+  throw ProcessExit{status};
+}
+
+std::string HeadlessPc::row_text(int row) const {
+  std::string out;
+  for (int col = 0; col < kScreenCols; ++col) out += static_cast<char>(char_at(row, col));
+  return out;
+}
+
+std::string HeadlessPc::row_trimmed(int row) const {
+  std::string out = row_text(row);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\0')) out.pop_back();
+  return out;
+}
+
+std::uint8_t HeadlessPc::char_at(int row, int col) const { return video()[row * kRowBytes + col * 2]; }
+std::uint8_t HeadlessPc::attr_at(int row, int col) const { return video()[row * kRowBytes + col * 2 + 1]; }
+
+std::string HeadlessPc::screen_text() const {
+  std::string out;
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (row) out += '\n';
+    out += row_trimmed(row);
+  }
+  return out;
+}
+
+}  // namespace lumo

@@ -1,0 +1,124 @@
+// The PC the reader runs on: the stand-in for DOS and the PC BIOS.
+//
+// The reader sees exactly what a DOS program on a PC sees:
+//
+//   video memory   4000 bytes, 25 rows x 80 columns of (character, attribute),
+//                  cell (row, col) at row * 160 + col * 2, code page 437
+//   video mode     3 (colour text) after start-up, the mode found at start
+//                  saved by the reader and set again at exit
+//   cursor         row and column on display page 0
+//   keyboard       INT 16h keys (a character code, or 0x100 + scan code),
+//                  DOS "is a key waiting" and "read a waiting byte"
+//   console        the standard error stream as a teletype at the cursor
+//   printer        INT 17h status of the first port
+//   clock          time of day in hundredths of a second since midnight
+//   shell          a child command interpreter
+//   exit           the end of the process with a status
+//   files          files opened for reading, found as on a DOS disk
+//
+// Everything that is the same on every backend (video memory, cursor, BIOS
+// scroll, the console teletype) lives here; a backend supplies the keyboard,
+// the clock, the printer status, the child shell, painting and the exit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace lumo {
+
+using KeyCode = std::uint16_t;
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+inline constexpr int kRowBytes = kScreenCols * 2;
+inline constexpr int kVideoBytes = kScreenRows * kRowBytes;
+
+using VideoMemory = std::array<std::uint8_t, kVideoBytes>;
+
+class Pc {
+ public:
+  Pc();
+  virtual ~Pc() = default;
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  // Video memory and the BIOS video services.
+  VideoMemory& video() { return video_; }
+  const VideoMemory& video() const { return video_; }
+  std::uint8_t video_mode() const { return video_mode_; }
+  void set_video_mode(std::uint8_t mode);  // clears the screen, as the BIOS does
+  int display_page() const { return display_page_; }
+  void set_display_page(int page) { display_page_ = page; }
+  std::uint8_t border() const { return border_; }
+  virtual void set_border(std::uint8_t colour) { border_ = colour; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
+  void set_cursor(int row, int col);
+
+  // INT 10h functions 06h (up) and 07h (down): scroll the window rows
+  // top..bottom, columns left..right by `lines` (0 blanks the window), the
+  // freed rows filled with blanks of attribute `attr`.
+  void bios_scroll(bool up, int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+
+  // Keyboard. read_key waits for a key (the screen is brought up to date
+  // first); key_waiting and read_waiting_byte see the keys typed ahead.
+  virtual KeyCode read_key() = 0;
+  virtual bool key_waiting() = 0;
+  virtual int read_waiting_byte() = 0;
+
+  // INT 17h function 02h status byte of the first printer port.
+  virtual std::uint8_t printer_status() = 0;
+
+  // Time of day in hundredths of a second since midnight (0..8639999).
+  virtual std::uint32_t hundredths_since_midnight() = 0;
+
+  // The standard error stream of DOS: a teletype that writes at the cursor
+  // into video memory (CR, LF as CR LF, BEL rings, scrolls at the bottom).
+  void console_write(std::string_view bytes);
+
+  // Writes a line straight to the process's real standard error, for
+  // messages given before the screen is taken over.
+  virtual void write_stderr_direct(std::string_view text) = 0;
+
+  // Keeps a report (the fatal error screen's text) to be written to the real
+  // standard error once the terminal has been given back.
+  void keep_exit_report(std::string text) { exit_report_ = std::move(text); }
+  const std::string& exit_report() const { return exit_report_; }
+
+  // Brings the visible screen up to date with video memory.
+  virtual void present() = 0;
+
+  // The bell of the console.
+  virtual void bell() = 0;
+
+  // The shell escape: gives the terminal back, clears it (what "cls" did),
+  // writes the banner to the real standard output, runs the command
+  // interpreter as a child and waits for it, then takes the terminal back and
+  // repaints. Returns the child's exit status, or -1 when it could not start.
+  virtual int run_shell(std::string_view banner) = 0;
+
+  // Ends the process with the status; gives the terminal back first.
+  [[noreturn]] virtual void exit_process(int status) = 0;
+
+  // Files opened for reading, found as on a DOS disk (see files.h).
+  FileSystem& files() { return files_; }
+
+ private:
+  void console_char(std::uint8_t c);
+  void console_line_feed();
+
+  VideoMemory video_{};
+  std::uint8_t video_mode_ = 3;
+  int display_page_ = 0;
+  std::uint8_t border_ = 0;
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  std::string exit_report_;
+  FileSystem files_;
+};
+
+}  // namespace lumo

@@ -1,0 +1,69 @@
+#include "reader/control/startup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "reader/reader.h"
+
+namespace lumo {
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  for (const std::string& arg : args) {
+    if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+      const char letter = arg.size() > 1 ? arg[1] : '\0';
+      if (letter == 's' || letter == 'S') {
+        parsed.options.retrace_wait = !parsed.options.retrace_wait;
+      } else if (letter == 'c' || letter == 'C') {
+        parsed.options.colour_file_name = arg.substr(2);
+      } else {
+        parsed.invalid_option = arg;
+        return parsed;
+      }
+    } else {
+      parsed.options.base_name = arg;
+    }
+  }
+  return parsed;
+}
+
+std::string invalid_option_message(const std::string& argument) {
+  return "Invalid program option: \"" + argument + "\"\n";
+}
+
+void Startup::run(const Options& options) {
+  options_ = options;
+  if (options.retrace_wait) r_.video.flip_retrace_wait();
+  r_.colours.load_colors(options.colour_file_name);
+  r_.video.screen_init();
+  r_.library.read_config(options.base_name);
+
+  // The configuration refuses entry names that do not fit; cut all the same
+  // so that this buffer can never be overrun.
+  const std::string& entry = r_.library.config().entry;
+  first_doc_name_.fill('\0');
+  std::memcpy(first_doc_name_.data(), "**", 2);
+  std::memcpy(first_doc_name_.data() + 2, entry.data(), std::min(entry.size(), first_doc_name_.size() - 3));
+
+  r_.buffers.init();
+  r_.control.build_key_dispatch();
+  r_.video.clear_screen();
+  r_.screen.win_clear();
+  r_.screen.show_message("");
+  if (r_.navigator.open_named(first_doc_name_.data()) == 0)
+    r_.service.internal_error("main", 260, "can't get first document");
+  r_.control.main_control();
+  r_.service.internal_error("main", 285, "main: unexpected return from main_control");
+}
+
+void Startup::shutdown(int status) {
+  r_.screen.show_message("Exit program.");
+  r_.video.clear_screen();
+  r_.video.screen_restore();
+  r_.video.set_border(0);
+  r_.pc.exit_process(status);
+  std::abort();  // exit_process never returns; this tells the compiler so
+}
+
+}  // namespace lumo

@@ -1,0 +1,58 @@
+// Common services: the fatal error screen (the one way the reader stops on
+// an unrecoverable failure), allocation that cannot fail silently, the
+// messages several commands share, the clock wait and line reading.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace lumo {
+
+struct Reader;
+
+class Service {
+ public:
+  explicit Service(Reader& r) : r_(r) {}
+
+  // The fatal error screen with the message; never returns.
+  [[noreturn]] void fatal_error(std::string_view module, unsigned line, std::string_view message);
+  // The fatal error screen with an empty message line; the message is for maintainers.
+  [[noreturn]] void internal_error(std::string_view module, unsigned line, std::string_view message);
+  [[noreturn]] void assert_failed(std::string_view expression, std::string_view module, unsigned line);
+  // "Can't open file: NAME" from module service, line 497.
+  [[noreturn]] void open_failed(std::string_view file_name);
+
+  // A zeroed block of count * size bytes; a product over 16 bits, or no
+  // memory, ends in "Out of memory." (se347).
+  std::vector<std::uint8_t> xcalloc(std::size_t count, std::size_t size);
+  // A copy of the text under the same limit (its length plus one byte).
+  std::string xstrdup(std::string_view text);
+
+  void invalid_key();
+  void invalid_selection();
+  void end_of_document();
+  void beep();
+
+  // Returns after count hundredths of a second have passed by the clock;
+  // the passing of midnight counts as time passing.
+  void pause_hundredths(std::uint16_t count);
+
+  // One line of at most 127 characters from the stream, its trailing line
+  // ends and blanks cut off; nothing at the end of the file or on an error.
+  static std::optional<std::string> read_trimmed_line(InputFile& stream);
+
+  // The error code of the fatal error screen shown last ("vu92"), or empty.
+  const std::string& last_error_code() const { return last_error_code_; }
+
+ private:
+  Reader& r_;
+  std::string last_error_code_;
+  bool in_fatal_error_ = false;
+};
+
+}  // namespace lumo
