@@ -1,0 +1,65 @@
+// The outline filter that builds the Search Buffer from an index.
+//
+//   [header of the index, byte for byte][title "[Index Search Buffer]" CR LF CR LF]
+//   [kept outline lines ...][".Q" CR LF]
+//
+// Lines are fed in document order. Each line is appended as it comes; when a
+// line of the same or a shallower level follows without a hit in between,
+// the lines appended since the last line of that level are taken back by
+// lowering the fill length (never by copying). A hit keeps its line, its
+// parent entries still in the buffer and all its sub-entries.
+//
+// The whole buffer stays within one text buffer of 4096 bytes, so that it is
+// read back in one piece: the outline may grow while it is at most 3796
+// bytes long, and a line that would not leave room for the end mark within
+// 4096 bytes is refused like a full buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+inline constexpr std::size_t kSearchBufferItemsLimit = 3796;
+inline constexpr std::size_t kSearchBufferMax = 4096;
+inline constexpr int kMaxOutlineLevel = 9;
+
+// The level of an index line (with its CR LF): the blanks after its first
+// four bytes divided by 5; fewer than 7 bytes is level 0. Deeper than 9
+// counts as 9.
+int outline_level(std::span<const std::uint8_t> line);
+
+class IndexFilter {
+ public:
+  enum class Feed { kGoOn, kFull, kNoLevelZero };
+
+  // Starts a new Search Buffer with the index's header bytes; false when the
+  // header and the title leave no room for an outline.
+  bool begin(std::span<const std::uint8_t> header);
+  // The next line of the index (with its line end). kFull when the buffer
+  // refused it (the search stops); kNoLevelZero when the first outline
+  // line is not at level 0.
+  Feed feed(std::span<const std::uint8_t> line, std::string_view folded_pattern);
+  // Drops what follows the last hit and appends the end mark.
+  void finish();
+
+  bool found() const { return found_; }
+  std::span<const std::uint8_t> bytes() const { return {buffer_.data(), fill_}; }
+
+ private:
+  bool add_item(std::span<const std::uint8_t> line);
+
+  std::array<std::uint8_t, kSearchBufferMax> buffer_{};
+  std::size_t fill_ = 0;
+  std::size_t committed_ = 0;
+  std::array<std::size_t, kMaxOutlineLevel + 1> level_fill_{};
+  int previous_level_ = -1;
+  bool started_ = false;     // the first outline line has been seen
+  int hit_level_ = -1;       // >= 0 while the sub-entries of a hit are appended
+  bool found_ = false;
+};
+
+}  // namespace lumo

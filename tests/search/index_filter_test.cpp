@@ -1,0 +1,161 @@
+#include "reader/search/index_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/search/pattern_match.h"
+
+namespace lumo {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// An index entry line: 0x1E and three blanks, five blanks per level, the text.
+std::string entry(int level, std::string_view text) {
+  return "\x1E   " + std::string(5 * level, ' ') + std::string(text) + "\r\n";
+}
+
+const std::string kHeader = "HEADER\r\n";
+
+// The outline lines of the Search Buffer built from the lines for the pattern.
+std::string search(const std::vector<std::string>& lines, std::string_view pattern, bool* found = nullptr) {
+  IndexFilter filter;
+  EXPECT_TRUE(filter.begin(bytes_of(kHeader)));
+  const std::string folded = fold_pattern(pattern);
+  for (const auto& line : lines)
+    if (filter.feed(bytes_of(line), folded) != IndexFilter::Feed::kGoOn) break;
+  filter.finish();
+  if (found) *found = filter.found();
+  const std::string all(reinterpret_cast<const char*>(filter.bytes().data()), filter.bytes().size());
+  const std::string prefix = kHeader + "[Index Search Buffer]\r\n\r\n";
+  EXPECT_EQ(all.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(all.substr(all.size() - 4), ".Q\r\n");
+  return all.substr(prefix.size(), all.size() - prefix.size() - 4);
+}
+
+const std::vector<std::string> kAnimals = {
+    "Title line\r\n",  // not an outline line: its second byte is not a blank
+    entry(0, "Animals"), entry(1, "Cats"), entry(1, "Dogs"), entry(2, "Breeds"), entry(0, "Plants"),
+    entry(1, "Trees"),
+};
+
+TEST(IndexFilter, KeepsParentsAndSubEntriesOfHits) {
+  struct Case {
+    const char* pattern;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"dog", entry(0, "Animals") + entry(1, "Dogs") + entry(2, "Breeds")},
+      {"DOG", entry(0, "Animals") + entry(1, "Dogs") + entry(2, "Breeds")},
+      {"animals", entry(0, "Animals") + entry(1, "Cats") + entry(1, "Dogs") + entry(2, "Breeds")},
+      {"breeds", entry(0, "Animals") + entry(1, "Dogs") + entry(2, "Breeds")},
+      {"tree", entry(0, "Plants") + entry(1, "Trees")},
+      {"s", entry(0, "Animals") + entry(1, "Cats") + entry(1, "Dogs") + entry(2, "Breeds") + entry(0, "Plants") +
+                entry(1, "Trees")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search(kAnimals, c.pattern), c.kept) << c.pattern;
+}
+
+TEST(IndexFilter, NothingFoundLeavesOnlyTitleAndEndMark) {
+  bool found = true;
+  EXPECT_EQ(search(kAnimals, "zebra", &found), "");
+  EXPECT_FALSE(found);
+}
+
+TEST(IndexFilter, AccentedLettersFoldButAHitCannotStartAtOne) {
+  const std::vector<std::string> lines = {entry(0, "Caf\x82"), entry(0, "\x82t\x82")};
+  EXPECT_EQ(search(lines, "cafe"), entry(0, "Caf\x82"));
+  EXPECT_EQ(search(lines, "ete"), "");
+  EXPECT_EQ(search(lines, "t\x82"), entry(0, "\x82t\x82"));
+}
+
+TEST(IndexFilter, SkippedLevelsRollBackToTheDeeperLine) {
+  // Level 0 then level 2 directly: a later level-1 line drops the level-2 line.
+  const std::vector<std::string> lines = {entry(0, "Top"), entry(2, "Deep"), entry(1, "Middle hit")};
+  EXPECT_EQ(search(lines, "hit"), entry(0, "Top") + entry(1, "Middle hit"));
+}
+
+TEST(IndexFilter, LinesDeeperThanNineCountAsNine) {
+  EXPECT_EQ(outline_level(bytes_of(entry(12, "x"))), 9);
+  EXPECT_EQ(outline_level(bytes_of(entry(3, "x"))), 3);
+  EXPECT_EQ(outline_level(bytes_of("\x1E  \r\n")), 0);  // fewer than 7 bytes
+  const std::vector<std::string> lines = {entry(0, "Top"), entry(11, "Deep one"), entry(12, "Deeper hit")};
+  EXPECT_EQ(search(lines, "hit"), entry(0, "Top") + entry(12, "Deeper hit"));
+}
+
+TEST(IndexFilter, FirstOutlineLineMustBeLevelZero) {
+  IndexFilter filter;
+  ASSERT_TRUE(filter.begin(bytes_of(kHeader)));
+  EXPECT_EQ(filter.feed(bytes_of("[mark]\r\n"), "x"), IndexFilter::Feed::kGoOn);
+  EXPECT_EQ(filter.feed(bytes_of(entry(1, "x")), "x"), IndexFilter::Feed::kNoLevelZero);
+}
+
+// Fills the outline to exactly `fill` bytes (header and title included) with
+// hits, then feeds one more hit line of `extra` bytes.
+bool last_line_kept(std::size_t fill, std::size_t extra) {
+  IndexFilter filter;
+  EXPECT_TRUE(filter.begin(bytes_of(kHeader)));
+  std::size_t size = filter.bytes().size();
+  while (size < fill) {
+    const std::size_t n = std::min<std::size_t>(100, fill - size);
+    if (n < 7) {
+      // The last filler line: short lines are level 0 too.
+      std::string line = "x " + std::string(n - 2, 'h');
+      EXPECT_EQ(filter.feed(bytes_of(line), "h"), IndexFilter::Feed::kGoOn);
+    } else {
+      std::string line = "x hit" + std::string(n - 7, 'h') + "\r\n";
+      EXPECT_EQ(filter.feed(bytes_of(line), "h"), IndexFilter::Feed::kGoOn);
+    }
+    size = filter.bytes().size();
+  }
+  EXPECT_EQ(size, fill);
+  const std::string last = "x last" + std::string(extra - 8, 'h') + "\r\n";
+  const bool kept = filter.feed(bytes_of(last), "h") == IndexFilter::Feed::kGoOn;
+  filter.finish();
+  EXPECT_LE(filter.bytes().size(), kSearchBufferMax);
+  return kept;
+}
+
+TEST(IndexFilter, TruncatesAtTheLimitAndStaysWithinOneTextBuffer) {
+  EXPECT_TRUE(last_line_kept(3796, 50));
+  EXPECT_FALSE(last_line_kept(3797, 50));
+  EXPECT_TRUE(last_line_kept(3796, 296));
+  EXPECT_FALSE(last_line_kept(3796, 297));
+  EXPECT_FALSE(last_line_kept(3796, 308));
+}
+
+TEST(IndexFilter, RefusesAHeaderThatLeavesNoRoom) {
+  IndexFilter filter;
+  EXPECT_FALSE(filter.begin(bytes_of(std::string(3780, 'h'))));
+  EXPECT_TRUE(filter.begin(bytes_of(std::string(3700, 'h'))));
+}
+
+TEST(PatternMatch, MatchColumnStopsAtTheFirstUpperCharacter) {
+  const std::string folded = fold_pattern("World");
+  EXPECT_EQ(match_column(folded, bytes_of("Hello World\r\n")), 6);
+  EXPECT_EQ(match_column(folded, bytes_of("Hello \x82 World\r\n")), -1);
+  EXPECT_EQ(match_column(folded, bytes_of("\x1E" "world")), 1);
+  EXPECT_EQ(match_column(folded, bytes_of(std::string(127, 'x') + "world")), -1);
+  EXPECT_EQ(match_column(folded, bytes_of(std::string(122, 'x') + "world")), 122);
+}
+
+TEST(PatternMatch, FoldTable) {
+  EXPECT_EQ(fold_char('A'), 'a');
+  EXPECT_EQ(fold_char(0x8F), 'a');
+  EXPECT_EQ(fold_char(0x9A), 'u');
+  EXPECT_EQ(fold_char(0x91), 0x91);
+  EXPECT_EQ(fold_char(0xA8), 0xA8);
+  EXPECT_EQ(fold_char(0xC4), 0);
+  EXPECT_EQ(fold_pattern("ab\xC4xy"), "ab");
+  // Patterns that begin with characters no byte can start a hit with.
+  EXPECT_EQ(line_has_pattern(fold_pattern("@x"), bytes_of("@x\r\n")), -1);
+  EXPECT_EQ(line_has_pattern(fold_pattern("[x"), bytes_of("[x\r\n")), -1);
+  EXPECT_EQ(line_has_pattern(fold_pattern("x"), bytes_of("abc\r\nx")), -1);  // only before the CR
+}
+
+}  // namespace
+}  // namespace lumo
