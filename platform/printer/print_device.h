@@ -1,0 +1,55 @@
+// Print targets on Linux: where the bytes of a print job go.
+//
+//   PRN, LPT1..LPT3   the system print spooler: `lp -o raw` started as a child
+//                     (no shell), fed through a pipe
+//   AUX, COM1         /dev/ttyS0     (serial, output processing off)
+//   COM2              /dev/ttyS1
+//   anything else     a file of that name in the current folder, created or
+//                     truncated
+//
+// Device names match in any letter case, with or without a colon or an
+// extension ("prn", "LPT2:", "prn.txt"), as DOS finds its devices.
+// Every write goes to the target at once, byte for byte, without buffering.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+enum class PrintTargetKind { spooler, serial, file };
+
+struct PrintTarget {
+  PrintTargetKind kind = PrintTargetKind::file;
+  std::string path;  // the serial device or the file; empty for the spooler
+};
+
+// Where output opened under `name` goes.
+PrintTarget print_target_of(std::string_view name);
+
+class PrintDevice {
+ public:
+  virtual ~PrintDevice() = default;
+  PrintDevice() = default;
+  PrintDevice(const PrintDevice&) = delete;
+  PrintDevice& operator=(const PrintDevice&) = delete;
+
+  // Writes all the bytes; false when not all of them could be written.
+  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+  // Ends the output; false when it did not reach its target whole (a file
+  // that could not be closed, a spooler that refused the job).
+  virtual bool close() = 0;
+  virtual PrintTargetKind kind() const = 0;
+};
+
+// Opens the target for writing; nothing when it cannot be opened (a
+// spooler that cannot be started, a device or file that does not open).
+std::unique_ptr<PrintDevice> open_print_device(std::string_view name);
+
+// True when the spooler's `lp` command is found on PATH.
+bool print_spooler_reachable();
+
+}  // namespace lumo

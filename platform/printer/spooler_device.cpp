@@ -1,0 +1,130 @@
+#include "platform/printer/spooler_device.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/printer/fd_writer.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr const char* kSpooler = "lp";
+
+class SpoolerDevice final : public PrintDevice {
+ public:
+  SpoolerDevice(pid_t child, int pipe_fd) : child_(child), pipe_fd_(pipe_fd) {}
+  ~SpoolerDevice() override { close(); }
+
+  bool write(std::span<const std::uint8_t> bytes) override {
+    if (pipe_fd_ < 0) return false;
+    return write_all(pipe_fd_, bytes);
+  }
+
+  // The job is complete once the spooler has read all of it and accepted
+  // it: its exit status says so.
+  bool close() override {
+    if (child_ < 0) return closed_ok_;
+    bool ok = ::close(pipe_fd_) == 0;
+    pipe_fd_ = -1;
+    int status = 0;
+    pid_t got = 0;
+    do {
+      got = waitpid(child_, &status, 0);
+    } while (got < 0 && errno == EINTR);
+    child_ = -1;
+    ok = ok && got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    closed_ok_ = ok;
+    return ok;
+  }
+
+  PrintTargetKind kind() const override { return PrintTargetKind::spooler; }
+
+ private:
+  pid_t child_;
+  int pipe_fd_;
+  bool closed_ok_ = false;
+};
+
+// In the child: the job pipe as standard input, the spooler's own messages
+// ("request id is ...") kept off the reader's screen. Only async-signal-safe
+// calls between fork and exec.
+[[noreturn]] void run_spooler(int job_read_fd, int report_fd) {
+  dup2(job_read_fd, STDIN_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) {
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+  }
+  // Nothing else of the reader's (document files, the terminal) goes to the
+  // spooler; the report pipe is close-on-exec already and stays usable here.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  std::array<char*, 4> argv{const_cast<char*>(kSpooler), const_cast<char*>("-o"), const_cast<char*>("raw"), nullptr};
+  execvp(kSpooler, argv.data());
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(report_fd, &error, sizeof error);
+  _exit(127);
+}
+
+}  // namespace
+
+std::unique_ptr<PrintDevice> open_spooler() {
+  std::array<int, 2> job{-1, -1};
+  std::array<int, 2> report{-1, -1};  // carries the errno of a failed exec; closed by a good one
+  if (pipe2(job.data(), O_CLOEXEC) != 0) return nullptr;
+  if (pipe2(report.data(), O_CLOEXEC) != 0) {
+    ::close(job[0]);
+    ::close(job[1]);
+    return nullptr;
+  }
+  const pid_t child = fork();
+  if (child == 0) run_spooler(job[0], report[1]);
+  ::close(job[0]);
+  ::close(report[1]);
+  if (child < 0) {
+    ::close(job[1]);
+    ::close(report[0]);
+    return nullptr;
+  }
+  int exec_error = 0;
+  ssize_t n = 0;
+  do {
+    n = ::read(report[0], &exec_error, sizeof exec_error);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n != 0) {  // the spooler did not start
+    ::close(job[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return nullptr;
+  }
+  return std::make_unique<SpoolerDevice>(child, job[1]);
+}
+
+bool print_spooler_reachable() {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string_view rest(path);
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);  // an empty entry is the current folder
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
+    candidate += '/';
+    candidate += kSpooler;
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace lumo

@@ -1,0 +1,22 @@
+#include "reader/print/print_output.h"
+
+#include <cstdint>
+#include <span>
+
+namespace lumo {
+
+bool PrintOutput::send(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const bool ok = device_->write(std::span<const std::uint8_t>(data, bytes.size()));
+  failed_ = failed_ || !ok;
+  return ok;
+}
+
+bool PrintOutput::close() {
+  const bool ok = device_->close();
+  failed_ = failed_ || !ok;
+  return ok;
+}
+
+}  // namespace lumo
