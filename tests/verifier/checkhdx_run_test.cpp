@@ -1,0 +1,306 @@
+// checkhdx run as a real process on files made in a temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "verifier/crc16_fast.h"
+#include "verifier/trailer_stamp.h"
+
+namespace checkhdx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string text_crc_trailer(std::string_view contents) {
+  const auto crc =
+      crc16_compute(best_path(), 0, {reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
+  const Trailer trailer = make_trailer(crc);
+  return std::string(trailer.begin(), trailer.end());
+}
+
+// "\n", whole seconds, ".", two digits, " seconds\n".
+bool is_time_report(std::string_view text) {
+  constexpr std::string_view kTail = " seconds\n";
+  if (text.size() < 1 + 4 + kTail.size() || text.front() != '\n' || !text.ends_with(kTail)) return false;
+  const std::string_view number = text.substr(1, text.size() - 1 - kTail.size());
+  const std::size_t dot = number.find('.');
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dot != std::string_view::npos && digits(number.substr(0, dot)) && number.size() - dot - 1 == 2 &&
+         digits(number.substr(dot + 1));
+}
+
+class CheckhdxRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "checkhdx-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void write(const std::string& name, std::string_view bytes) {
+    std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  void write_stamped(const std::string& name, std::string_view contents) {
+    write(name, std::string(contents) + text_crc_trailer(contents));
+  }
+
+  // Runs program with argv in the temporary folder; stdin_fd, when given,
+  // becomes its standard input (else /dev/null).
+  RunResult run_program(const std::vector<std::string>& argv, int stdin_fd = -1) {
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    if (stdin_fd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+    else
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    RunResult result;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.out = slurp(out);
+    result.err = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  RunResult checkhdx(std::vector<std::string> args, int stdin_fd = -1) {
+    args.insert(args.begin(), CHECKHDX_BINARY);
+    return run_program(args, stdin_fd);
+  }
+
+  // The shell's own splitting and wildcard expansion in front of checkhdx.
+  RunResult through_shell(const std::string& arguments) {
+    return run_program({"/bin/sh", "-c", "exec \"$0\" " + arguments, CHECKHDX_BINARY});
+  }
+
+  fs::path dir_;
+};
+
+// The distribution files of the cases below.
+class CheckhdxVerdicts : public CheckhdxRun {
+ protected:
+  void SetUp() override {
+    CheckhdxRun::SetUp();
+    write_stamped("A.EXE", "123456789");
+    std::string damaged = "abc" + text_crc_trailer("abc");
+    damaged[1] = 'x';
+    write("C.DAT", damaged);
+    write("TEN.DAT", "0123456789");
+    write("ZEROS.DAT", std::string(40, 'z') + std::string(14, '\0'));
+    write("EMPTY.DAT", std::string(text_crc_trailer("")));
+    std::string bad_inverse = "abc" + text_crc_trailer("abc");
+    bad_inverse[3 + 12] ^= 0x01;
+    write("BADINV.DAT", bad_inverse);
+    std::string cut = "123456789" + text_crc_trailer("123456789");
+    cut.pop_back();
+    write("CUT.DAT", cut);
+    write_stamped("verylongname.dat", "long names are not cut");
+    fs::create_directory(dir_ / "SUBDIR");
+  }
+};
+
+struct VerdictCase {
+  const char* title;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+TEST_F(CheckhdxVerdicts, LinesAndExitStatus) {
+  const std::string usage = "Usage: checkhdx filename [filename...]\n";
+  const VerdictCase cases[] = {
+      {"intact then missing", {"A.EXE", "B.DAT"}, "A.EXE       : Verified.\nB.DAT       : file NOT FOUND.\n", 2},
+      {"missing then intact", {"B.DAT", "A.EXE"}, "B.DAT       : file NOT FOUND.\nA.EXE       : Verified.\n", 2},
+      {"missing then changed",
+       {"B.DAT", "C.DAT"},
+       "B.DAT       : file NOT FOUND.\nC.DAT       : file contents are INCORRECT.\n",
+       4},
+      {"changed then missing",
+       {"C.DAT", "B.DAT"},
+       "C.DAT       : file contents are INCORRECT.\nB.DAT       : file NOT FOUND.\n",
+       2},
+      {"a later success keeps the failure",
+       {"TEN.DAT", "A.EXE"},
+       "TEN.DAT     : file is TRUNCATED or MISSING.\nA.EXE       : Verified.\n",
+       3},
+      {"all-zero trailer", {"ZEROS.DAT"}, "ZEROS.DAT   : MISSING or INVALID file verification data.\n", 3},
+      {"inverse byte wrong", {"BADINV.DAT"}, "BADINV.DAT  : MISSING or INVALID file verification data.\n", 3},
+      {"cut by one byte", {"CUT.DAT"}, "CUT.DAT     : MISSING or INVALID file verification data.\n", 3},
+      {"only a trailer", {"EMPTY.DAT"}, "EMPTY.DAT   : Verified.\n", 0},
+      {"long name not cut", {"verylongname.dat"}, "verylongname.dat: Verified.\n", 0},
+      {"directory", {"SUBDIR"}, "SUBDIR      : file NOT FOUND.\n", 2},
+      {"pattern taken as a name", {"*.EXE"}, "*.EXE       : file NOT FOUND.\n", 2},
+      {"debug: CRC line only when contents were read",
+       {"-debug", "ZEROS.DAT", "A.EXE"},
+       "ZEROS.DAT   : MISSING or INVALID file verification data.\n"
+       "A.EXE          BB3D\nA.EXE       : Verified.\n",
+       3},
+      {"debug line on a changed file too",
+       {"-debug", "C.DAT"},
+       "C.DAT          " +
+           [] {
+             char line[8];
+             const std::string_view text = "axc";
+             std::snprintf(line, sizeof line, "%04X",
+                           crc16_compute(CrcPath::slice16, 0, {reinterpret_cast<const std::uint8_t*>(text.data()), 3}));
+             return std::string(line);
+           }() +
+           "\nC.DAT       : file contents are INCORRECT.\n",
+       4},
+      {"options repeat in any order",
+       {"-debug", "-debug", "A.EXE"},
+       "A.EXE          BB3D\nA.EXE       : Verified.\n",
+       0},
+      {"option after a name is a name",
+       {"A.EXE", "-debug"},
+       "A.EXE       : Verified.\n-debug      : file NOT FOUND.\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = checkhdx(c.args);
+    EXPECT_EQ(run.out, c.out) << c.title;
+    EXPECT_EQ(run.err, "") << c.title;
+    EXPECT_EQ(run.status, c.status) << c.title;
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-debug"}}) {
+    const RunResult run = checkhdx(args);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, usage);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST_F(CheckhdxVerdicts, ShellExpandsPatternsAndQuotesKeepThem) {
+  write_stamped("B.EXE", "second program");
+  RunResult run = through_shell("*.EXE");
+  EXPECT_EQ(run.out, "A.EXE       : Verified.\nB.EXE       : Verified.\n");
+  EXPECT_EQ(run.status, 0);
+  run = through_shell("'*.EXE'");
+  EXPECT_EQ(run.out, "*.EXE       : file NOT FOUND.\n");
+  EXPECT_EQ(run.status, 2);
+  run = through_shell("\"$PWD\"/*.EXE");
+  EXPECT_EQ(run.out.find((dir_ / "A.EXE").string()), 0U) << run.out;
+}
+
+TEST_F(CheckhdxVerdicts, TimeIsReportedLastOnStandardError) {
+  RunResult run = checkhdx({"-time", "A.EXE"});
+  EXPECT_EQ(run.out, "A.EXE       : Verified.\n");
+  EXPECT_TRUE(is_time_report(run.err)) << run.err;
+  EXPECT_EQ(run.status, 0);
+  run = checkhdx({"-time"});
+  const std::string usage = "Usage: checkhdx filename [filename...]\n";
+  ASSERT_EQ(run.err.substr(0, usage.size()), usage);
+  EXPECT_TRUE(is_time_report(run.err.substr(usage.size()))) << run.err;
+  EXPECT_EQ(run.status, 0);
+  for (std::string_view wrong :
+       {"\n0.27 seconds", "0.27 seconds\n", "\n0.2 seconds\n", "\n.27 seconds\n", "\n1.234 seconds\n"})
+    EXPECT_FALSE(is_time_report(wrong)) << wrong;
+  EXPECT_TRUE(is_time_report("\n12.34 seconds\n"));
+}
+
+TEST_F(CheckhdxVerdicts, SeekFailureStopsAtOnceWithStatusOne) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);  // an empty pipe at end of file: opening it works, seeking does not
+  const RunResult run = checkhdx({"A.EXE", "/dev/stdin", "A.EXE"}, fds[0]);
+  ::close(fds[0]);
+  EXPECT_EQ(run.out, "A.EXE       : Verified.\n");
+  EXPECT_EQ(run.err, "ERROR seeking file!\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// A sysfs attribute claims a size of a page but holds a few bytes: its last
+// 14 bytes by that size cannot be read.
+TEST_F(CheckhdxRun, ShortReadOfTheTrailerIsReported) {
+  std::string name;
+  for (const char* candidate :
+       {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state", "/sys/kernel/uevent_seqnum"}) {
+    std::error_code error;
+    if (fs::file_size(candidate, error) == 4096 && !error && slurp(candidate).size() < 4096 - 14) {
+      name = candidate;
+      break;
+    }
+  }
+  if (name.empty()) GTEST_SKIP() << "no sysfs attribute to read";
+  const RunResult run = checkhdx({name});
+  EXPECT_EQ(run.out, name + ": ERROR reading file verification data.\n");
+  EXPECT_EQ(run.status, 3);
+}
+
+// A file of a few hundred megabytes, read through many blocks, verified; then
+// one byte in its middle changed.
+TEST_F(CheckhdxRun, LargeFileVerifiesAndFailsAfterOneChangedByte) {
+  constexpr std::size_t kBlock = 1 << 20;
+  constexpr std::size_t kBlocks = 300;
+  std::vector<std::uint8_t> block(kBlock);
+  std::mt19937_64 random(99);
+  for (auto& b : block) b = static_cast<std::uint8_t>(random());
+  const fs::path path = dir_ / "BIG.DAT";
+  std::uint16_t crc = 0;
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+      block[i % kBlock] ^= 0x5A;  // no two blocks alike
+      crc = crc16_compute(best_path(), crc, block);
+      file.write(reinterpret_cast<const char*>(block.data()), kBlock);
+    }
+    const Trailer trailer = make_trailer(crc);
+    file.write(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+  }
+  RunResult run = checkhdx({"BIG.DAT"});
+  EXPECT_EQ(run.out, "BIG.DAT     : Verified.\n");
+  EXPECT_EQ(run.status, 0);
+
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(kBlocks * kBlock / 2 + 12345));
+    file.put('\x7F');
+  }
+  run = checkhdx({"BIG.DAT"});
+  EXPECT_EQ(run.out, "BIG.DAT     : file contents are INCORRECT.\n");
+  EXPECT_EQ(run.status, 4);
+}
+
+}  // namespace
+}  // namespace checkhdx

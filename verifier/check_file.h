@@ -1,0 +1,41 @@
+// Checking named files against their verification trailers, one report line
+// per file, and the status that the program ends with.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "verifier/crc16_fast.h"
+
+namespace checkhdx {
+
+// Thrown by seek_or_die: positioning in a file failed and the program must
+// stop at once, leaving the remaining files unreported.
+struct SeekFailed {};
+
+class Verifier {
+ public:
+  // path: how CRCs are computed; out: where the report lines go.
+  Verifier(CrcPath path, bool debug_listing, std::FILE* out);
+  ~Verifier();
+  Verifier(const Verifier&) = delete;
+  Verifier& operator=(const Verifier&) = delete;
+
+  void check_file(const char* name);
+
+  // 0 while every file so far verified; else the code of the last failure:
+  // 2 not found, 3 short, unreadable or without a valid trailer, 4 wrong CRC.
+  int verify_status() const { return verify_status_; }
+
+ private:
+  void report(const char* name, const char* verdict, int status);
+
+  CrcPath path_;
+  bool debug_listing_;
+  std::FILE* out_;
+  int verify_status_ = 0;
+  struct ReadBuffer;
+  std::unique_ptr<ReadBuffer> buffer_;  // made when the first contents are read
+};
+
+}  // namespace checkhdx

@@ -1,0 +1,76 @@
+// checkhdx: verifies the CRC-16 trailers of distribution files.
+//
+//   checkhdx [-debug] [-time] filename [filename ...]
+//
+// The names arrive as the shell left them: it has already expanded
+// wildcards, and a quoted pattern arrives as it was written, so nothing is
+// expanded here.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "verifier/check_file.h"
+#include "verifier/crc16_fast.h"
+#include "verifier/crc16_table.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void report_time(Clock::time_point start) {
+  const long elapsed =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 10);
+  std::fprintf(stderr, "\n%ld.%ld%ld seconds\n", elapsed / 100, (elapsed % 100) / 10, elapsed % 10);
+}
+
+// CHECKHDX_CRC_PATH names a CRC path to use instead of the fastest one (for
+// measuring); a path this processor lacks is ignored.
+checkhdx::CrcPath chosen_path() {
+  if (const char* name = std::getenv("CHECKHDX_CRC_PATH")) {
+    const auto path = checkhdx::path_from_name(name);
+    if (path && checkhdx::path_supported(*path)) return *path;
+  }
+  return checkhdx::best_path();
+}
+
+int run(int first, int argc, char** argv, bool debug_listing) {
+  if (first >= argc) {
+    std::fputs("Usage: checkhdx filename [filename...]\n", stderr);
+    return 0;
+  }
+  checkhdx::build_crc16_table();
+  checkhdx::Verifier verifier(chosen_path(), debug_listing, stdout);
+  try {
+    for (int i = first; i < argc; ++i) verifier.check_file(argv[i]);
+  } catch (const checkhdx::SeekFailed&) {
+    std::fflush(stdout);
+    std::fputs("ERROR seeking file!\n", stderr);
+    return 1;
+  }
+  return verifier.verify_status();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool debug_listing = false;
+  std::optional<Clock::time_point> start;
+  int first = 1;
+  // Options count only before the first file name, spelled exactly.
+  for (; first < argc; ++first) {
+    const std::string_view arg = argv[first];
+    if (arg == "-debug") {
+      debug_listing = true;
+    } else if (arg == "-time") {
+      start = Clock::now();
+    } else {
+      break;
+    }
+  }
+  const int status = run(first, argc, argv, debug_listing);
+  std::fflush(stdout);
+  if (start) report_time(*start);
+  return status;
+}
