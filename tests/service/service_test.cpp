@@ -103,13 +103,13 @@ TEST(Xcalloc, RefusesProductsOver16Bits) {
 TEST(Messages, RefusalsRingTheBell) {
   TestReader t;
   t.reader.service.invalid_key();
-  EXPECT_EQ(t.pc.row_trimmed(24).rfind("Invalid key.", 0), 0u);
+  EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 13), " Invalid key.");
   EXPECT_EQ(t.pc.bells(), 1);
   t.reader.service.invalid_selection();
-  EXPECT_EQ(t.pc.row_trimmed(24).rfind("Invalid selection.", 0), 0u);
+  EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 19), " Invalid selection.");
   EXPECT_EQ(t.pc.bells(), 2);
   t.reader.service.end_of_document();
-  EXPECT_EQ(t.pc.row_trimmed(24).rfind("End of document.", 0), 0u);
+  EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 17), " End of document.");
   EXPECT_EQ(t.pc.bells(), 2);
 }
 
