@@ -1,5 +1,20 @@
 // The pool of four text buffers over the current document.
+//
+//   head <-> oldest <-> ... <-> newest <-> head     (circular, doubly linked)
+//
+// head.next is the least recently used buffer, head.prev the most recently
+// used; a buffer used again moves to the newest end, and reuse takes the
+// oldest. Every buffer holds one chunk of a document's fixed chunk chain, so a
+// chunk is found again by its document and its start offset. The pool also
+// owns the reading cursor: `cur_buf` and `cur_ptr`, a byte of its text.
 #pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "reader/service/docid.h"
+#include "reader/text/chunk_chain.h"
+#include "reader/text/text_buffer.h"
 
 namespace lumo {
 
@@ -8,12 +23,91 @@ struct Reader;
 class BufferPool {
  public:
   explicit BufferPool(Reader& r) : r_(r) {}
+  BufferPool(const BufferPool&) = delete;
+  BufferPool& operator=(const BufferPool&) = delete;
 
   // Creates the list head and the four buffers, before any document is read.
-  void init() {}
+  void init();
+
+  // The least recently used buffer that is not locked, taken out of the list.
+  TextBuffer* get_buf();
+  // Reads the chunk at the file layer's current position into b; its length.
+  std::uint16_t read_buf(TextBuffer& b);
+
+  // Make the first / next / previous chunk of the current document current.
+  // cur_ptr goes to the chunk's first byte (first, next) or its last (prev).
+  void first_buf();
+  void next_buf();
+  void prev_buf();
+  // Makes the chunk that holds offset, or the nearest chunk before it whose
+  // start is known, current, reading it if needed (cur_ptr at its start).
+  // Forward steps from there reach the offset.
+  void back_to(std::int32_t offset);
+
+  // Opens the document and reads its first chunk into a buffer that is
+  // neither linked nor labelled; nullptr when it cannot be opened.
+  TextBuffer* open_doc_buf(const DocId& id);
+  // Labels b as the given document's chunk and links it at the newest end.
+  void adopt(TextBuffer& b, const DocId& doc);
+  // Links b at the oldest end unlabelled, for a chunk that is not kept.
+  void give_back(TextBuffer& b);
+
+  // Keeps the current buffer out of reuse (out of the list) during a search.
+  void pin_buf();
+  // Links it back at the newest end; then the pointer to the window's
+  // selected line (which becomes current), or nullptr when none is selected.
+  const std::uint8_t* unpin_buf();
+
+  TextBuffer* cur_buf() const { return cur_buf_; }
+  const std::uint8_t* cur_ptr() const { return cur_ptr_; }
+  void set_cur_ptr(const std::uint8_t* p) { cur_ptr_ = p; }
+  void set_current(TextBuffer* b, const std::uint8_t* p) {
+    cur_buf_ = b;
+    cur_ptr_ = p;
+  }
+
+  // The newest buffer of the document that satisfies pred, moved to the
+  // newest end; nullptr when none.
+  template <class Pred>
+  TextBuffer* find_newest(const DocId& doc, Pred pred) {
+    for (BufferLinks* l = head_.prev; l != &head_; l = l->prev) {
+      auto* b = static_cast<TextBuffer*>(l);
+      if (docid_same(b->doc, doc) && pred(*b)) {
+        make_newest(*b);
+        return b;
+      }
+    }
+    return nullptr;
+  }
+  void make_newest(TextBuffer& b);
+
+  // Drops the chunk starts met in the document, whose text may have changed;
+  // steps back then read from its top again.
+  void forget_chunk_starts(const DocId& doc) { chain_.forget(doc); }
+
+  // For tests: the buffers from the oldest to the newest.
+  template <class Fn>
+  void for_each_oldest_first(Fn fn) const {
+    for (const BufferLinks* l = head_.next; l != &head_; l = l->next) fn(*static_cast<const TextBuffer*>(l));
+  }
 
  private:
-  [[maybe_unused]] Reader& r_;
+  static void unlink(BufferLinks& b);
+  void link_newest(BufferLinks& b);
+  const DocId& current_ref() const;
+  // Reads the chunk at `start` of the current document into a fresh buffer
+  // and makes it current.
+  TextBuffer& load_chunk(std::int32_t start);
+  void remember_chain(const TextBuffer& b);
+
+  Reader& r_;
+  BufferLinks head_;
+  std::array<TextBuffer, NBUFS> buffers_{};
+  bool built_ = false;
+  TextBuffer* cur_buf_ = nullptr;
+  const std::uint8_t* cur_ptr_ = nullptr;
+  TextBuffer* pinned_ = nullptr;
+  ChunkChain chain_;
 };
 
 }  // namespace lumo

@@ -1,16 +1,102 @@
-// The current document: its set-up from the header, its links and functions.
+// The current document: its set-up from the header, its lines, its links and
+// functions.
 #pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "reader/service/docid.h"
+#include "reader/text/current_doc.h"
+#include "reader/text/text_position.h"
 
 namespace lumo {
 
 struct Reader;
+struct TextBuffer;
+struct DocumentRecord;
+struct HeaderRest;
 
 class Document {
  public:
   explicit Document(Reader& r) : r_(r) {}
 
+  // Set-up (document_setup.cpp).
+  // 1 when the document is now current; 0 when it was refused (an all-zero
+  // docid, a file that cannot be opened, a damaged header), the current
+  // document then left as it was.
+  int setupdoc(const DocId& id, int user_copy);
+
+  const CurrentDoc& current() const { return doc_; }
+  const DocId& ref() const { return doc_.ref; }
+  DisplayMode mode() const { return doc_.mode; }
+  void set_mode(DisplayMode mode) { doc_.mode = mode; }
+  std::int16_t submode() const { return doc_.submode; }
+  void set_submode(std::int16_t submode) { doc_.submode = submode; }
+  std::uint16_t header_length() const { return doc_.header_length; }
+  std::uint16_t doc_width() const { return doc_.doc_width; }
+  std::string_view legend() const { return doc_.legend.view(); }
+  std::int16_t counted_links() const { return doc_.counted_links; }
+  bool is_plain_file() const { return doc_.ref.kind() == DOCID_PLAIN_FILE; }
+  bool is_text() const { return doc_.mode == MODE_TEXT; }
+  bool is_menu() const { return doc_.mode == MODE_MENU; }
+  bool is_index() const { return doc_.mode == MODE_INDEX; }
+  bool is_list() const { return doc_.mode == MODE_LIST; }
+  bool is_index_or_list() const { return is_index() || is_list(); }
+  bool is_contents_list() const { return is_index() && doc_.submode == 1; }
+
+  // Lines (text_lines.cpp).
+  // The byte of the position in the pool (its chunk becomes current), or
+  // nullptr for 0.
+  const std::uint8_t* pos_ptr(TextPos p);
+  TextPos ptr_pos() const;
+  TextPos next_line(TextPos p);
+  TextPos prev_line(TextPos p);
+  TextPos raw_next_line(TextPos p);
+  void show_line(TextPos p);
+  // The line after `line` (of `length` bytes), or the first shown line for
+  // nullptr; nullptr at the end of the text. length becomes the returned
+  // line's length, its line feed included.
+  const std::uint8_t* line_walk(const std::uint8_t* line, std::uint16_t& length);
+
+  bool is_format_line() const;
+  void skip_line();
+  void skip_lines();
+  void back_line();
+  bool is_at_top();
+  bool is_at_end() const;
+  void goto_top();
+  void goto_end();
+
+  // Links (links.cpp).
+  LinkHandle find_link(std::string_view text) const;
+  LinkHandle next_link(LinkHandle h) const;
+  LinkHandle prev_link(LinkHandle h) const;
+  std::string_view link_label(LinkHandle h) const;
+  bool has_links() const { return doc_.link_record_offset != 0; }
+  int is_key_link(std::string_view label) const;
+  void golink(std::string_view label);
+  int run_function(const std::uint8_t* target);
+  void key_link(std::uint16_t key);
+
  private:
-  [[maybe_unused]] Reader& r_;
+  // The chunk's valid bytes.
+  static std::span<const std::uint8_t> valid_text(const TextBuffer& b);
+  int setup_plain_file(TextBuffer& b, const DocId& d);
+  // Makes b, the first chunk of the document now in doc_, current at the
+  // first text line.
+  void commit_first_chunk(TextBuffer& b);
+  // Gives the chunks read back to the pool and puts the current document's
+  // file back into the file layer; result 0.
+  int refuse(std::initializer_list<TextBuffer*> read);
+  void reopen_current();
+  // Follows an entry: runs its function or opens the document it names.
+  void follow(LinkHandle h, std::string_view typed);
+
+  Reader& r_;
+  CurrentDoc doc_;
+  TextPos top_pos_ = 0;  // the first shown line, 0 until found
 };
 
 }  // namespace lumo

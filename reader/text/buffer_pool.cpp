@@ -1,0 +1,204 @@
+#include "reader/text/buffer_pool.h"
+
+#include "reader/reader.h"
+
+namespace lumo {
+
+void BufferPool::init() {
+  if (built_) return;
+  head_.next = head_.prev = &head_;
+  for (TextBuffer& b : buffers_) {
+    b = TextBuffer{};
+    b.area[0] = LINE_FEED;
+    b.area[1] = LINE_FEED;
+    link_newest(b);
+  }
+  built_ = true;
+}
+
+void BufferPool::unlink(BufferLinks& b) {
+  b.prev->next = b.next;
+  b.next->prev = b.prev;
+  b.next = b.prev = &b;
+}
+
+void BufferPool::link_newest(BufferLinks& b) {
+  b.next = &head_;
+  b.prev = head_.prev;
+  head_.prev->next = &b;
+  head_.prev = &b;
+}
+
+void BufferPool::make_newest(TextBuffer& b) {
+  unlink(b);
+  link_newest(b);
+}
+
+const DocId& BufferPool::current_ref() const { return r_.document.ref(); }
+
+TextBuffer* BufferPool::get_buf() {
+  for (BufferLinks* l = head_.next; l != &head_; l = l->next) {
+    auto* b = static_cast<TextBuffer*>(l);
+    if (b->locked == 0) {
+      unlink(*b);
+      return b;
+    }
+  }
+  r_.service.internal_error("buffer", 80, "get_buf can't get buffer");
+}
+
+std::uint16_t BufferPool::read_buf(TextBuffer& b) {
+  b.at_end = 0;
+  b.area[0] = LINE_FEED;
+  b.start = r_.library.doc_tell();
+  // One byte more than a chunk holds tells whether the document goes on.
+  const int n = r_.library.doc_read(b.text(), static_cast<std::uint16_t>(TEXT_AREA));
+  if (n < 0) r_.service.fatal_error("buffer", 96, "Disk read error.");
+  if (static_cast<std::size_t>(n) > CHUNK_MAX) {
+    // Cut after the last line feed of the first 4096 bytes; the rest is read
+    // again as the next chunk. A line that does not fit is cut after 4096
+    // bytes, so a chunk never comes out empty while the document goes on.
+    std::size_t cut = CHUNK_MAX;
+    for (std::size_t i = CHUNK_MAX; i-- > 0;) {
+      if (b.text()[i] == LINE_FEED) {
+        cut = i + 1;
+        break;
+      }
+    }
+    b.length = static_cast<std::uint16_t>(cut);
+  } else {
+    b.at_end = 1;
+    b.length = static_cast<std::uint16_t>(n);
+  }
+  b.text()[b.length] = LINE_FEED;
+  return b.length;
+}
+
+void BufferPool::remember_chain(const TextBuffer& b) {
+  // The in-memory document is rebuilt by every search: its chain is not fixed.
+  if (b.doc.kind() == DOCID_MEMORY) return;
+  chain_.note(b.doc, b.start);
+  if (b.at_end == 0) chain_.note(b.doc, b.end());
+}
+
+void BufferPool::adopt(TextBuffer& b, const DocId& doc) {
+  b.doc = doc;
+  remember_chain(b);
+  link_newest(b);
+}
+
+void BufferPool::give_back(TextBuffer& b) {
+  docid_clear(b.doc);
+  b.next = head_.next;
+  b.prev = &head_;
+  head_.next->prev = &b;
+  head_.next = &b;
+}
+
+TextBuffer& BufferPool::load_chunk(std::int32_t start) {
+  TextBuffer* b = get_buf();
+  r_.library.doc_seek(start);
+  read_buf(*b);
+  adopt(*b, current_ref());
+  cur_buf_ = b;
+  cur_ptr_ = b->text();
+  return *b;
+}
+
+void BufferPool::first_buf() {
+  const DocId& ref = current_ref();
+  if (TextBuffer* b = find_newest(ref, [](const TextBuffer& t) { return t.start == 0; })) {
+    cur_buf_ = b;
+    cur_ptr_ = b->text();
+    return;
+  }
+  load_chunk(0);
+}
+
+void BufferPool::next_buf() {
+  if (cur_buf_->at_end == 1) r_.service.internal_error("document", 183, "next_buf:unexpected eof");
+  const std::int32_t target = cur_buf_->end();
+  if (TextBuffer* b = find_newest(current_ref(), [target](const TextBuffer& t) { return t.start == target; })) {
+    cur_buf_ = b;
+    cur_ptr_ = b->text();
+    return;
+  }
+  load_chunk(target);
+}
+
+void BufferPool::prev_buf() {
+  if (cur_buf_->start == 0) r_.service.internal_error("document", 207, "prev_buf:cannot back up");
+  const std::int32_t target = cur_buf_->start;
+  const DocId& ref = current_ref();
+  TextBuffer* b = find_newest(ref, [target](const TextBuffer& t) { return t.end() == target; });
+  if (b == nullptr) {
+    // Read forward from the nearest chunk start known below the current
+    // chunk; boundaries never met are found on the way, exactly as a rescan
+    // from the top would find them.
+    b = get_buf();
+    std::int32_t from = ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, target);
+    for (;;) {
+      r_.library.doc_seek(from);
+      read_buf(*b);
+      if (b->end() == target) break;
+      // The chain no longer meets the current chunk: the document changed
+      // under the reader. Stop instead of reading on forever.
+      if (b->at_end == 1 || b->end() > target) r_.service.fatal_error("buffer", 96, "Disk read error.");
+      b->doc = ref;
+      remember_chain(*b);
+      from = b->end();
+    }
+    adopt(*b, ref);
+  }
+  cur_buf_ = b;
+  cur_ptr_ = b->text() + b->length - 1;
+}
+
+void BufferPool::back_to(std::int32_t offset) {
+  const DocId& ref = current_ref();
+  if (TextBuffer* b = find_newest(ref, [offset](const TextBuffer& t) { return t.holds(offset); })) {
+    cur_buf_ = b;
+    cur_ptr_ = b->text();
+    return;
+  }
+  const std::int32_t start =
+      ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, offset + 1);  // largest known start <= offset
+  if (start == 0) {
+    first_buf();
+    return;
+  }
+  if (TextBuffer* b = find_newest(ref, [start](const TextBuffer& t) { return t.start == start; })) {
+    cur_buf_ = b;
+    cur_ptr_ = b->text();
+    return;
+  }
+  load_chunk(start);
+}
+
+TextBuffer* BufferPool::open_doc_buf(const DocId& id) {
+  if (r_.library.select_document(id) == 0) return nullptr;
+  if (id.kind() == DOCID_MEMORY) {
+    // A new search has rebuilt the in-memory document: chunks of it still in
+    // the pool are stale.
+    for (TextBuffer& t : buffers_)
+      if (docid_same(t.doc, id)) docid_clear(t.doc);
+  }
+  TextBuffer* b = get_buf();
+  read_buf(*b);
+  return b;
+}
+
+void BufferPool::pin_buf() {
+  pinned_ = cur_buf_;
+  if (pinned_ != nullptr) unlink(*pinned_);
+}
+
+const std::uint8_t* BufferPool::unpin_buf() {
+  if (pinned_ != nullptr) {
+    link_newest(*pinned_);
+    pinned_ = nullptr;
+  }
+  return r_.document.pos_ptr(r_.viewer.select_pos());
+}
+
+}  // namespace lumo

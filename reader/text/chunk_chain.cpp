@@ -1,0 +1,58 @@
+#include "reader/text/chunk_chain.h"
+
+#include <algorithm>
+
+namespace lumo {
+
+const ChunkChain::Chain* ChunkChain::find(const DocId& doc) const {
+  for (const Chain& c : chains_)
+    if (c.used != 0 && docid_same(c.doc, doc)) return &c;
+  return nullptr;
+}
+
+ChunkChain::Chain& ChunkChain::chain_of(const DocId& doc) {
+  ++uses_;
+  for (Chain& c : chains_) {
+    if (c.used != 0 && docid_same(c.doc, doc)) {
+      c.used = uses_;
+      return c;
+    }
+  }
+  // Reuse the slot used least recently (an unused slot has `used` 0).
+  Chain& slot = *std::min_element(chains_.begin(), chains_.end(),
+                                  [](const Chain& a, const Chain& b) { return a.used < b.used; });
+  slot.doc = doc;
+  slot.starts.clear();
+  slot.used = uses_;
+  return slot;
+}
+
+void ChunkChain::note(const DocId& doc, std::int32_t start) {
+  if (start <= 0) return;
+  auto& starts = chain_of(doc).starts;
+  // Forward reading meets starts in ascending order: appending is the rule.
+  if (starts.empty() || starts.back() < start) {
+    starts.push_back(start);
+    return;
+  }
+  auto at = std::lower_bound(starts.begin(), starts.end(), start);
+  if (*at != start) starts.insert(at, start);
+}
+
+std::int32_t ChunkChain::start_before(const DocId& doc, std::int32_t offset) const {
+  const Chain* c = find(doc);
+  if (c == nullptr) return 0;
+  auto at = std::lower_bound(c->starts.begin(), c->starts.end(), offset);
+  return at == c->starts.begin() ? 0 : *(at - 1);
+}
+
+void ChunkChain::forget(const DocId& doc) {
+  for (Chain& c : chains_) {
+    if (c.used != 0 && docid_same(c.doc, doc)) {
+      c.starts.clear();
+      c.used = 0;
+    }
+  }
+}
+
+}  // namespace lumo

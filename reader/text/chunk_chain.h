@@ -1,0 +1,45 @@
+// The chunk boundaries already met, per document.
+//
+// A document's chunks form one fixed chain: the first starts at 0 and each
+// further one where the one before it ended. Only a forward read from a known
+// start can find the next start, so stepping back to a chunk that has left the
+// pool would mean rereading the document from its top. Remembering every start
+// met (four bytes per chunk) lets the step back read from the nearest known
+// start below instead; for a document walked once, that is the wanted chunk.
+//
+// Only the documents read most recently are remembered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "reader/service/docid.h"
+
+namespace lumo {
+
+class ChunkChain {
+ public:
+  static constexpr std::size_t kDocuments = 8;
+
+  // Records that a chunk of the document begins at `start`.
+  void note(const DocId& doc, std::int32_t start);
+  // The largest start below `offset` met in the document; 0 when none.
+  std::int32_t start_before(const DocId& doc, std::int32_t offset) const;
+  // Drops what is known of the document (its text may have changed).
+  void forget(const DocId& doc);
+
+ private:
+  struct Chain {
+    DocId doc;
+    std::vector<std::int32_t> starts;  // ascending, without 0
+    std::uint64_t used = 0;            // the use counter when last noted
+  };
+  Chain& chain_of(const DocId& doc);
+  const Chain* find(const DocId& doc) const;
+
+  std::array<Chain, kDocuments> chains_{};
+  std::uint64_t uses_ = 0;
+};
+
+}  // namespace lumo
