@@ -1,0 +1,21 @@
+#include "reader/screen/accent_composition.h"
+
+#include <string_view>
+
+namespace lumo {
+
+namespace {
+constexpr std::string_view kAccentBases = "CueaciAEoyOUNn1?!";
+}  // namespace
+
+bool is_accent_base(KeyCode key) {
+  return key < 0x100 && key != 0 && kAccentBases.find(static_cast<char>(key)) != std::string_view::npos;
+}
+
+std::optional<std::uint8_t> compose_accent(KeyCode base, KeyCode mark) {
+  for (const AccentEntry& entry : kAccentTable)
+    if (entry.base == base && entry.mark == mark) return entry.result;
+  return std::nullopt;
+}
+
+}  // namespace lumo

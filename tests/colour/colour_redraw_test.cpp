@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "tests/screen/plain_document.h"
+
+namespace lumo::testing {
+namespace {
+
+constexpr KeyCode kRight = 0x14D;
+constexpr KeyCode kDown = 0x150;
+constexpr KeyCode kEsc = 0x1B;
+
+TEST(ColourRedraw, ChangingTheMainColourRedrawsTheDocumentFromItsTop) {
+  TempDir dir(true);
+  TestReader t;
+  open_plain_document(t, dir, 60);
+  t.reader.viewer.home_command();
+  t.reader.viewer.page_down();
+  ASSERT_NE(t.pc.row_trimmed(0), numbered_line(0));
+  t.pc.push_keys({kRight, kEsc});
+  t.reader.colours.color_editor();
+  EXPECT_EQ(t.reader.colours.colors().main, 0x08);
+  EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(0));
+  EXPECT_EQ(t.pc.attr_at(0, 0), 0x08);
+  EXPECT_EQ(t.pc.attr_at(23, 70), 0x08);
+}
+
+TEST(ColourRedraw, ChangingTheHighlightBackgroundRedrawsTheDocument) {
+  TempDir dir(true);
+  TestReader t;
+  open_plain_document(t, dir, 60);
+  t.reader.viewer.home_command();
+  t.reader.viewer.page_down();
+  t.pc.push_keys({kDown, kDown, kDown, kRight, kEsc});  // item 3
+  t.reader.colours.color_editor();
+  EXPECT_EQ(t.reader.colours.colors().highlight, 0x00);
+  EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(0));
+}
+
+}  // namespace
+}  // namespace lumo::testing
