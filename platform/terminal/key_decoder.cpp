@@ -1,0 +1,377 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <array>
+#include <string>
+
+#include "platform/terminal/cp437_glyphs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr KeyCode kEscKey = 0x1B;
+constexpr KeyCode kBackspace = 0x08;
+constexpr KeyCode kCtrlAt = 0x103;  // Ctrl-2 on the PC: no character, scan code 3
+constexpr KeyCode kShiftTab = 0x10F;
+constexpr KeyCode kAltLeftBracket = 0x11A;
+constexpr KeyCode kAltO = 0x118;
+constexpr std::size_t kLongestSequence = 32;
+
+// Modifier bits of the xterm parameter m: m - 1 = shift | alt << 1 | ctrl << 2.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+
+// A key with its PC codes alone and with Shift, Ctrl and Alt.
+struct NamedKey {
+  KeyCode plain, shift, ctrl, alt;
+};
+
+constexpr NamedKey kHome{0x147, 0x147, 0x177, 0x197};
+constexpr NamedKey kUp{0x148, 0x148, 0x18D, 0x198};
+constexpr NamedKey kPgUp{0x149, 0x149, 0x184, 0x199};
+constexpr NamedKey kLeft{0x14B, 0x14B, 0x173, 0x19B};
+constexpr NamedKey kRight{0x14D, 0x14D, 0x174, 0x19D};
+constexpr NamedKey kEnd{0x14F, 0x14F, 0x175, 0x19F};
+constexpr NamedKey kDown{0x150, 0x150, 0x191, 0x1A0};
+constexpr NamedKey kPgDn{0x151, 0x151, 0x176, 0x1A1};
+constexpr NamedKey kIns{0x152, 0x152, 0x192, 0x1A2};
+constexpr NamedKey kDel{0x153, 0x153, 0x193, 0x1A3};
+
+constexpr NamedKey function_key(int n) {
+  if (n == 11) return {0x185, 0x187, 0x189, 0x18B};
+  if (n == 12) return {0x186, 0x188, 0x18A, 0x18C};
+  const auto k = static_cast<KeyCode>(n - 1);
+  return {static_cast<KeyCode>(0x13B + k), static_cast<KeyCode>(0x154 + k), static_cast<KeyCode>(0x15E + k),
+          static_cast<KeyCode>(0x168 + k)};
+}
+
+// The PC gives Alt priority over Ctrl and Ctrl over Shift.
+constexpr KeyCode with_modifiers(const NamedKey& key, int mods) {
+  if (mods & kAlt) return key.alt;
+  if (mods & kCtrl) return key.ctrl;
+  if (mods & kShift) return key.shift;
+  return key.plain;
+}
+
+// Scan codes of the letter keys A-Z.
+constexpr std::array<std::uint8_t, 26> kLetterScan = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Alt + the key that typed `c` (ESC c with meta sending escape).
+std::optional<KeyCode> alt_key(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(0x100 + kLetterScan[c - 'a']);
+  if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(0x100 + kLetterScan[c - 'A']);
+  if (c >= '1' && c <= '9') return static_cast<KeyCode>(0x178 + (c - '1'));
+  switch (c) {
+    case '0':
+      return 0x181;
+    case '-':
+      return 0x182;
+    case '=':
+      return 0x183;
+    case ']':
+      return 0x11B;
+    case ';':
+      return 0x127;
+    case '\'':
+      return 0x128;
+    case '`':
+      return 0x129;
+    case '\\':
+      return 0x12B;
+    case ',':
+      return 0x133;
+    case '.':
+      return 0x134;
+    case '/':
+      return 0x135;
+    case 0x7F:
+    case 0x08:
+      return 0x10E;  // Alt-Backspace
+    case 0x0D:
+      return 0x11C;  // Alt-Enter
+    case 0x09:
+      return 0x1A5;  // Alt-Tab
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key of a `~` sequence's first parameter (xterm, tmux, Linux console, rxvt).
+struct TildeKey {
+  NamedKey key;
+  int fkey;
+};
+std::optional<TildeKey> tilde_key(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return TildeKey{kHome, 0};  // 7: rxvt
+    case 2:
+      return TildeKey{kIns, 0};
+    case 3:
+      return TildeKey{kDel, 0};
+    case 4:
+    case 8:
+      return TildeKey{kEnd, 0};  // 8: rxvt
+    case 5:
+      return TildeKey{kPgUp, 0};
+    case 6:
+      return TildeKey{kPgDn, 0};
+    default:
+      break;
+  }
+  if (n >= 11 && n <= 15) return TildeKey{function_key(n - 10), n - 10};
+  if (n >= 17 && n <= 21) return TildeKey{function_key(n - 11), n - 11};
+  if (n == 23 || n == 24) return TildeKey{function_key(n - 12), n - 12};
+  // Linux console and rxvt: Shift-F3 to Shift-F10 (Shift-F1 and Shift-F2 are
+  // the same as F11 and F12 there).
+  const auto shifted = [](int f) {
+    const NamedKey k = function_key(f);
+    return TildeKey{NamedKey{k.shift, k.shift, k.ctrl, k.alt}, f};
+  };
+  if (n == 25 || n == 26) return shifted(n - 22);
+  if (n == 28 || n == 29) return shifted(n - 23);
+  if (n >= 31 && n <= 34) return shifted(n - 24);
+  return std::nullopt;
+}
+
+// CSI parameters "p1;p2" as numbers; false for anything else (private
+// markers, more parameters, sub-parameters).
+bool csi_numbers(const std::string& params, int& p1, int& p2) {
+  p1 = 1;
+  p2 = 1;
+  int* target = &p1;
+  bool have_digit = false;
+  int value = 0;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      if (value > 9999) return false;
+      value = value * 10 + (c - '0');
+      have_digit = true;
+    } else if (c == ';' && target == &p1) {
+      if (have_digit) p1 = value;
+      target = &p2;
+      value = 0;
+      have_digit = false;
+    } else {
+      return false;
+    }
+  }
+  if (have_digit) *target = value;
+  return true;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte, Millis now) { bytes_.push_back({byte, now}); }
+
+void KeyDecoder::feed(std::string_view bytes, Millis now) {
+  for (char c : bytes) feed(static_cast<std::uint8_t>(c), now);
+}
+
+std::optional<KeyCode> KeyDecoder::next(Millis now) {
+  while (!bytes_.empty()) {
+    const bool no_more = now - bytes_.back().time >= kEscapeWait;
+    const Parse p = parse_at(0, no_more);
+    if (p.need_more) return std::nullopt;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(p.length));
+    if (p.key) return p.key;
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
+  if (bytes_.empty()) return std::nullopt;
+  const Millis last = bytes_.back().time;
+  return parse_at(0, false).need_more ? last + kEscapeWait : last;
+}
+
+KeyDecoder::Parse KeyDecoder::parse_at(std::size_t i, bool no_more) const {
+  const std::uint8_t b = bytes_[i].value;
+  if (b == kEsc) return parse_escape(i, no_more);
+  if (b >= 0x80) return parse_multibyte(i, no_more);
+  if (b == 0x7F) return {false, 1, kBackspace};
+  if (b == 0x00) return {false, 1, kCtrlAt};
+  return {false, 1, static_cast<KeyCode>(b)};
+}
+
+KeyDecoder::Parse KeyDecoder::parse_escape(std::size_t i, bool no_more) const {
+  if (i + 1 >= bytes_.size()) return no_more ? Parse{false, 1, kEscKey} : pending();
+  // A byte that came after the wait is a key of its own.
+  if (bytes_[i + 1].time - bytes_[i].time >= kEscapeWait) return {false, 1, kEscKey};
+  const std::uint8_t c = bytes_[i + 1].value;
+  if (c == '[') return parse_csi(i, no_more);
+  if (c == 'O') return parse_ss3(i, no_more);
+  if (c == kEsc) {
+    // Esc typed before an F-key is Alt + that F-key (the Linux console has no
+    // Alt-F8 to F10 of its own); before anything else it is just Esc.
+    const Parse inner = parse_escape(i + 1, no_more);
+    if (inner.need_more) return inner;
+    if (inner.fkey != 0) return {false, 1 + inner.length, function_key(inner.fkey).alt, inner.fkey};
+    return {false, 1, kEscKey};
+  }
+  if (const auto alt = alt_key(c)) return {false, 2, *alt};
+  return {false, 1, kEscKey};
+}
+
+KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
+  std::size_t j = i + 2;
+  const std::size_t size = bytes_.size();
+  if (j >= size) return no_more ? Parse{false, 2, kAltLeftBracket} : pending();
+  if (bytes_[j].value == '[') {
+    // Linux console F1-F5: ESC [ [ A..E.
+    if (j + 1 >= size) return no_more ? Parse{false, size - i, std::nullopt} : pending();
+    const std::uint8_t f = bytes_[j + 1].value;
+    if (f >= 'A' && f <= 'E') {
+      const int n = f - 'A' + 1;
+      return {false, 4, function_key(n).plain, n};
+    }
+    return {false, 4, std::nullopt};
+  }
+  std::string params;
+  bool intermediate = false;
+  for (; j < size; ++j) {
+    if (j - i >= kLongestSequence) return {false, j - i, std::nullopt};
+    const std::uint8_t b = bytes_[j].value;
+    // rxvt ends modified keys with '$' (Shift) instead of '~'.
+    const bool rxvt_shift = b == '$' && !params.empty();
+    if (b >= 0x30 && b <= 0x3F) {
+      params += static_cast<char>(b);
+    } else if (b >= 0x20 && b <= 0x2F && !rxvt_shift) {
+      intermediate = true;
+    } else if ((b >= 0x40 && b <= 0x7E) || rxvt_shift) {
+      Parse done{false, j - i + 1, std::nullopt};
+      int p1 = 1;
+      int p2 = 1;
+      if (intermediate || !csi_numbers(params, p1, p2)) return done;
+      int mods = p2 > 1 ? p2 - 1 : 0;
+      const auto named = [&](const NamedKey& key, int fkey) {
+        done.key = with_modifiers(key, mods);
+        done.fkey = fkey;
+        return done;
+      };
+      switch (b) {
+        case 'A':
+          return named(kUp, 0);
+        case 'B':
+          return named(kDown, 0);
+        case 'C':
+          return named(kRight, 0);
+        case 'D':
+          return named(kLeft, 0);
+        case 'H':
+          return named(kHome, 0);
+        case 'F':
+          return named(kEnd, 0);
+        case 'Z':
+          done.key = kShiftTab;
+          return done;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+          return named(function_key(b - 'P' + 1), b - 'P' + 1);
+        case '^':
+          mods |= kCtrl;
+          break;  // rxvt
+        case '@':
+          mods |= kCtrl | kShift;
+          break;  // rxvt
+        case '$':
+          mods |= kShift;
+          break;  // rxvt
+        case '~':
+          break;
+        default:
+          return done;
+      }
+      if (const auto key = tilde_key(p1)) return named(key->key, key->fkey);
+      return done;
+    } else {
+      // Not part of a sequence: drop what came so far, read this byte anew.
+      return {false, j - i, std::nullopt};
+    }
+  }
+  return no_more ? Parse{false, size - i, std::nullopt} : pending();
+}
+
+KeyDecoder::Parse KeyDecoder::parse_ss3(std::size_t i, bool no_more) const {
+  std::size_t j = i + 2;
+  const std::size_t size = bytes_.size();
+  if (j >= size) return no_more ? Parse{false, 2, kAltO} : pending();
+  // Some terminals put a modifier digit between O and the final (ESC O 2 P).
+  int mods = 0;
+  if (bytes_[j].value >= '1' && bytes_[j].value <= '9') {
+    mods = bytes_[j].value - '1';
+    if (++j >= size) return no_more ? Parse{false, size - i, std::nullopt} : pending();
+  }
+  const std::uint8_t f = bytes_[j].value;
+  Parse done{false, j - i + 1, std::nullopt};
+  const auto named = [&](const NamedKey& key, int fkey) {
+    done.key = with_modifiers(key, mods);
+    done.fkey = fkey;
+    return done;
+  };
+  switch (f) {
+    case 'A':
+      return named(kUp, 0);
+    case 'B':
+      return named(kDown, 0);
+    case 'C':
+      return named(kRight, 0);
+    case 'D':
+      return named(kLeft, 0);
+    case 'H':
+      return named(kHome, 0);
+    case 'F':
+      return named(kEnd, 0);
+    case 'M':
+      done.key = 0x0D;
+      return done;  // keypad Enter in application mode
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return named(function_key(f - 'P' + 1), f - 'P' + 1);
+    default:
+      if (f < 0x20 || f > 0x7E) done.length = j - i;  // not a sequence byte: read it anew
+      return done;
+  }
+}
+
+// A character of more than one byte: UTF-8, or a Latin-1 byte on a terminal
+// that is not UTF-8. It becomes its CP437 code, or nothing.
+KeyDecoder::Parse KeyDecoder::parse_multibyte(std::size_t i, bool no_more) const {
+  const std::uint8_t lead = bytes_[i].value;
+  const auto cp437 = [](char32_t ch) {
+    const auto code = unicode_to_cp437(ch);
+    return code ? std::optional<KeyCode>(*code) : std::nullopt;
+  };
+  if (encoding_ == Encoding::kLatin1) return {false, 1, cp437(lead)};
+  std::size_t length = 0;
+  char32_t ch = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, ch = lead & 0x1F, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, ch = lead & 0x0F, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, ch = lead & 0x07, smallest = 0x10000;
+  } else {
+    return {false, 1, std::nullopt};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= bytes_.size()) return no_more ? Parse{false, k, std::nullopt} : pending();
+    const std::uint8_t b = bytes_[i + k].value;
+    if ((b & 0xC0) != 0x80) return {false, k, std::nullopt};
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  if (ch < smallest) return {false, length, std::nullopt};
+  return {false, length, cp437(ch)};
+}
+
+}  // namespace lumo

@@ -1,0 +1,263 @@
+#include "platform/terminal/terminal_pc.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/terminal/child_shell.h"
+#include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/system_services.h"
+#include "platform/terminal/terminal_signals.h"
+
+// curses defines border() as a macro; here it is the PC's border colour.
+#undef border
+
+namespace lumo {
+
+namespace {
+
+constexpr int kTty = STDOUT_FILENO;
+constexpr int kKeyboard = STDIN_FILENO;
+// xterm's metaSendsEscape: Alt+key comes as ESC key instead of an 8-bit byte.
+constexpr std::string_view kMetaEscapeOn = "\033[?1036h";
+constexpr std::string_view kMetaEscapeOff = "\033[?1036l";
+constexpr std::uint8_t kPrinterReady = 0x90;
+constexpr std::uint8_t kPrinterAbsent = 0x30;
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+}  // namespace
+
+TerminalPc::TerminalPc() = default;
+
+TerminalPc::~TerminalPc() {
+  give_back();
+  terminal_signals::uninstall();
+}
+
+bool TerminalPc::start() {
+  if (started_) {
+    if (!taken_) take_back();
+    return true;
+  }
+  if (!::isatty(kKeyboard) || !::isatty(kTty)) {
+    error_ = "the standard input and output are not a terminal";
+    return false;
+  }
+  if (::tcgetattr(kKeyboard, &shell_modes_) != 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder_ = KeyDecoder(utf8 ? KeyDecoder::Encoding::kUtf8 : KeyDecoder::Encoding::kLatin1);
+
+  // The handlers go in before curses, so that curses leaves INT, TERM and
+  // WINCH to them.
+  if (!terminal_signals::install(kTty, shell_modes_)) {
+    error_ = "no pipe for the resize signal";
+    return false;
+  }
+  use_tioctl(TRUE);
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    terminal_signals::uninstall();
+    const char* term = std::getenv("TERM");
+    error_ = std::string("unknown terminal type ") + (term ? term : "(TERM is not set)");
+    return false;
+  }
+  if (capability("cup").empty()) {
+    // A terminal that cannot place the cursor cannot show a screen.
+    endwin();
+    terminal_signals::uninstall();
+    const char* term = std::getenv("TERM");
+    error_ = std::string("the terminal type ") + (term ? term : "") + " cannot move the cursor";
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  // Every key byte comes through untouched: no CR/LF translation, no flow
+  // control (Ctrl-S and Ctrl-Q are keys), no stripping of the eighth bit.
+  termios modes{};
+  ::tcgetattr(kKeyboard, &modes);
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  ::tcsetattr(kKeyboard, TCSANOW, &modes);
+  def_prog_mode();
+
+  ColourDepth depth = ColourDepth::kMonochrome;
+  if (has_colors() && start_color() == OK) depth = colour_depth_for(true, COLORS, COLOR_PAIRS);
+  painter_ = std::make_unique<Painter>(utf8, depth);
+
+  // What a fatal signal writes to leave full-screen mode.
+  const std::string restore =
+      std::string(kMetaEscapeOff) + capability("sgr0") + capability("cnorm") + capability("rmcup") + "\r\n";
+  terminal_signals::set_restore_bytes(restore);
+  started_ = true;
+  taken_ = true;
+  write_all(kTty, kMetaEscapeOn);
+  terminal_signals::set_restoring(true);
+  return true;
+}
+
+void TerminalPc::ensure_started() {
+  if (taken_) return;
+  if (!start()) {
+    write_stderr_direct("lumo: cannot use the terminal: " + error_ + "\n");
+    std::exit(1);
+  }
+}
+
+void TerminalPc::give_back() {
+  if (!taken_) return;
+  terminal_signals::set_restoring(false);
+  curs_set(1);
+  endwin();
+  write_all(kTty, kMetaEscapeOff);
+  taken_ = false;
+}
+
+void TerminalPc::take_back() {
+  reset_prog_mode();
+  write_all(kTty, kMetaEscapeOn);
+  taken_ = true;
+  terminal_signals::set_restoring(true);
+  terminal_signals::take_resize();
+  follow_size();
+}
+
+// Takes the terminal's present size and repaints everything.
+void TerminalPc::follow_size() {
+  winsize size{};
+  if (::ioctl(kTty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) resizeterm(size.ws_row, size.ws_col);
+  clearok(curscr, TRUE);
+  erase();
+  painter_->invalidate();
+}
+
+int TerminalPc::decoder_timeout() const {
+  const auto deadline = decoder_.deadline();
+  if (!deadline) return -1;
+  const auto left = *deadline - monotonic_millis();
+  return left <= 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+void TerminalPc::wait_for_input(int timeout_ms) {
+  std::array<pollfd, 2> fds = {pollfd{kKeyboard, POLLIN, 0}, pollfd{terminal_signals::wake_fd(), POLLIN, 0}};
+  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  if (terminal_signals::take_resize()) {
+    follow_size();
+    present();
+  }
+  if (ready <= 0 || fds[0].revents == 0) return;
+  std::array<char, 256> bytes{};
+  const ssize_t n = ::read(kKeyboard, bytes.data(), bytes.size());
+  if (n > 0) {
+    decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), monotonic_millis());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal has gone away (hang-up): nobody is left to read keys.
+    exit_process(1);
+  }
+}
+
+KeyCode TerminalPc::read_key() {
+  ensure_started();
+  present();
+  for (;;) {
+    if (const auto key = decoder_.next(monotonic_millis())) return *key;
+    wait_for_input(decoder_timeout());
+  }
+}
+
+bool TerminalPc::key_waiting() {
+  ensure_started();
+  wait_for_input(0);
+  return decoder_.holds_bytes();
+}
+
+// DOS function 08h for a waiting key: its character, or 0 for a key without
+// one (the whole key is taken), or -1 when none is waiting.
+int TerminalPc::read_waiting_byte() {
+  if (!key_waiting()) return -1;
+  for (;;) {
+    if (const auto key = decoder_.next(monotonic_millis())) return *key < 0x100 ? *key : 0;
+    if (!decoder_.holds_bytes()) return -1;
+    wait_for_input(decoder_timeout());
+  }
+}
+
+std::uint8_t TerminalPc::printer_status() {
+  const char* path = std::getenv("PATH");
+  return executable_on_path("lp", path ? path : "") ? kPrinterReady : kPrinterAbsent;
+}
+
+// Callers wait on the clock in busy loops; a short sleep keeps them from
+// spinning a core.
+std::uint32_t TerminalPc::hundredths_since_midnight() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return local_hundredths_since_midnight();
+}
+
+void TerminalPc::write_stderr_direct(std::string_view text) { write_all(STDERR_FILENO, text); }
+
+void TerminalPc::present() {
+  ensure_started();
+  if (terminal_signals::take_resize()) follow_size();
+  painter_->paint(video(), border(), cursor_row(), cursor_col());
+}
+
+void TerminalPc::bell() {
+  if (taken_) {
+    beep();
+  } else {
+    write_all(STDERR_FILENO, "\a");
+  }
+}
+
+int TerminalPc::run_shell(std::string_view banner) {
+  ensure_started();
+  give_back();
+  const std::string clear = capability("clear");
+  write_all(kTty, clear.empty() ? "\033[H\033[2J" : clear);
+  write_all(STDOUT_FILENO, banner);
+  const int status = run_child_shell();
+  take_back();
+  present();
+  return status;
+}
+
+void TerminalPc::exit_process(int status) {
+  give_back();
+  if (!exit_report().empty()) write_all(STDERR_FILENO, exit_report());
+  std::exit(status);
+}
+
+}  // namespace lumo

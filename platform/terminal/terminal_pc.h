@@ -1,0 +1,64 @@
+// The PC on a real terminal: video memory painted through ncursesw, keys
+// decoded from the terminal's raw bytes into PC key codes.
+//
+// Creating a TerminalPc touches nothing; the terminal is taken over by
+// start(), or by the first operation that needs it (painting, reading keys,
+// the shell). It is given back by exit_process, by the destructor, around
+// the shell escape, and by the signal handlers on a fatal signal or crash.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace lumo {
+
+class Painter;
+
+class TerminalPc : public Pc {
+ public:
+  TerminalPc();
+  ~TerminalPc() override;
+
+  // Takes the terminal over; false (with the reason in error()) when the
+  // standard input and output are not a usable terminal. Does nothing when
+  // the terminal is already taken.
+  bool start();
+  const std::string& error() const { return error_; }
+
+  KeyCode read_key() override;
+  bool key_waiting() override;
+  int read_waiting_byte() override;
+  std::uint8_t printer_status() override;
+  std::uint32_t hundredths_since_midnight() override;
+  void write_stderr_direct(std::string_view text) override;
+  void present() override;
+  void bell() override;
+  int run_shell(std::string_view banner) override;
+  [[noreturn]] void exit_process(int status) override;
+
+ private:
+  void ensure_started();
+  void give_back();
+  void take_back();
+  void follow_size();
+  // Waits up to `timeout_ms` (-1: no limit) for input or a resize and feeds
+  // what came to the decoder.
+  void wait_for_input(int timeout_ms);
+  // Waits for what the decoder needs to answer: no limit when it holds
+  // nothing, else until its pending ESC or sequence runs out.
+  int decoder_timeout() const;
+
+  std::string error_;
+  bool started_ = false;  // curses is set up
+  bool taken_ = false;    // the terminal is in full-screen mode now
+  termios shell_modes_{};
+  KeyDecoder decoder_;
+  std::unique_ptr<Painter> painter_;
+};
+
+}  // namespace lumo
