@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "reader/library/file_layer.h"
 #include "reader/library/library_config.h"
+#include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
 
 namespace lumo {
@@ -16,7 +19,7 @@ struct Reader;
 
 class Library {
  public:
-  explicit Library(Reader& r) : r_(r) {}
+  explicit Library(Reader& r);
 
   // Configuration.
   // Reads base name + ".cfg" (else the base name) into config(); any fault
@@ -26,32 +29,58 @@ class Library {
 
   // Volumes and names.
   const Volume* find_volume(std::uint16_t number) const;
+  static const KeyDef* find_keydef(const std::vector<KeyDef>& keys, std::uint16_t key);
   // 1 and the filled docid when the name was found; 0 and a cleared docid when not.
   int find_name(std::string_view name, DocId& id);
+  // The offset of a document in a volume (plain, packed or its user twin); 0
+  // if the file cannot be opened or the name is not in it.
+  std::uint32_t lookup_name(std::string_view volume_name, std::string_view doc_name);
   // The offset of a document in a file read without unpacking, skipping deleted entries; 0 if none.
   std::uint32_t lookup_plain_name(std::string_view file_name, std::string_view doc_name);
-  // Non-zero and the filled docid when a configured binding for the key leads to a found name.
+  // Non-zero and the filled docid when a configured binding for the key leads
+  // to a found name. The bindings are those of the domain of the current
+  // document's volume, then the library's.
   int configkeylink(std::uint16_t key, DocId& id);
+  int configkeylink(std::uint16_t key, DocId& id, const DocId& current);
+  // The handle of the docid's file with the pending start and length set;
+  // a handle that is not open (-1) when the docid cannot be opened.
+  DocHandle open_ref(const DocId& id);
   // 1 when the docid's file is now the open document, at position 0; 0 when it
   // cannot be opened (the previous open document is then untouched).
   int select_document(const DocId& id);
 
   // The open document.
-  void doc_seek(std::int32_t position);
+  void doc_seek(std::int32_t position) { layer_.doc_seek(position); }
   // Reads at most count bytes from the position of the last doc_seek; the
   // number read, or a negative number on a read error of a plain file.
-  int doc_read(std::uint8_t* buffer, std::uint16_t count);
-  std::int32_t doc_tell() const;
+  int doc_read(std::uint8_t* buffer, std::uint16_t count) { return layer_.doc_read(buffer, count); }
+  std::int32_t doc_tell() const { return layer_.doc_tell(); }
 
   // The in-memory document (the Search Buffer's block of 4108 bytes).
-  void memdoc_begin();
-  std::uint16_t memdoc_append(const std::uint8_t* bytes, std::uint16_t count);
-  std::uint16_t memdoc_length() const;
-  void set_memdoc_length(std::uint16_t length);  // only lowers it
+  void memdoc_begin() { layer_.memdoc_begin(); }
+  std::uint16_t memdoc_append(const std::uint8_t* bytes, std::uint16_t count) {
+    return layer_.memdoc_append(bytes, count);
+  }
+  std::uint16_t memdoc_length() const { return layer_.memdoc_length(); }
+  void set_memdoc_length(std::uint16_t length) { layer_.set_memdoc_length(length); }  // only lowers it
+
+  FileLayer& file_layer() { return layer_; }
 
  private:
-  [[maybe_unused]] Reader& r_;
+  // The "user" domain and volume 0 that every configuration starts with.
+  void install_builtin_records();
+  // Opens a volume's user twin (plain) or else the volume file itself
+  // (packed when its name says so), with the chunk caches emptied; the
+  // handle is not open when neither opens.
+  DocHandle open_volume_file(std::string_view volume_name);
+  // Walks the hash chain of the name in the open directory file; 0 if not there.
+  std::uint32_t search_directory(DocHandle& file, std::string_view doc_name, bool skip_deleted, bool packed_reads);
+
+  Reader& r_;
   LibraryConfig config_;
+  FileLayer layer_;
+  std::int32_t pending_start_ = 0;
+  std::int32_t pending_length_ = 0;
 };
 
 }  // namespace lumo
