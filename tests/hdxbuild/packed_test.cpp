@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "hdx/format.h"
+#include "hdx/library.h"
+#include "hdx/lz.h"
+#include "volume_probe.h"
+
+namespace {
+
+std::vector<uint8_t> text(std::size_t n) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += "Line " + std::to_string(i % 97) + " of the packed volume.\r\n";
+  s.resize(n);
+  return {s.begin(), s.end()};
+}
+
+TEST(PackedContainer, RoundTripsAtChunkEdges) {
+  for (std::size_t n : {1u, 12u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
+    SCOPED_TRACE(n);
+    const auto logical = text(n);
+    const auto packed = hdx::pack_volume(logical);
+    EXPECT_EQ(probe::unpack(packed), logical);
+    const std::size_t chunks = (n + 8191) / 8192;
+    EXPECT_EQ(probe::be32(std::vector<uint8_t>{packed[3], packed[2], packed[1], packed[0]}, 0), 4 * (chunks + 1));
+  }
+}
+
+TEST(PackedContainer, EveryRecordDecodesInPlaceInTheReadersBuffer) {
+  // Text with a stretch of rarely matching bytes near the end of each chunk.
+  std::mt19937 rng(5);
+  auto logical = text(5 * 8192);
+  for (std::size_t k = 0; k < 5; ++k)
+    for (std::size_t i = 8192 * k + 8000; i < 8192 * k + 8150; ++i) logical[i] = uint8_t('a' + rng() % 26);
+  const auto packed = hdx::pack_volume(logical);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const uint32_t pos = uint32_t(packed[4 * k]) | uint32_t(packed[4 * k + 1]) << 8 | uint32_t(packed[4 * k + 2]) << 16;
+    const uint32_t end =
+        uint32_t(packed[4 * k + 4]) | uint32_t(packed[4 * k + 5]) << 8 | uint32_t(packed[4 * k + 6]) << 16;
+    const std::span<const uint8_t> data(packed.data() + pos + 12, end - pos - 12);
+    EXPECT_LE(hdx::lz_inplace_size(data), 8216u) << "chunk " << k;
+  }
+  EXPECT_EQ(probe::unpack(packed), logical);
+}
+
+TEST(PackedContainer, RefusesChunksThatDoNotShrink) {
+  std::mt19937 rng(9);
+  std::vector<uint8_t> noise(9000);
+  for (auto& b : noise) b = uint8_t(rng());
+  try {
+    hdx::pack_volume(noise, "noise.ddb_packed");
+    FAIL() << "no error";
+  } catch (const hdx::BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("noise.ddb_packed: chunk 0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(NameHash, KnownValues) {
+  EXPECT_EQ(hdx::name_hash(""), 0);
+  EXPECT_EQ(hdx::name_hash("a"), 2306);
+  EXPECT_EQ(hdx::name_hash("abc"), 9321);
+  EXPECT_EQ(hdx::name_hash("ABC"), 9321);
+  EXPECT_EQ(hdx::name_hash("index"), 2813);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Code page 437 and UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hdx {
+
+// Turns UTF-8 into code page 437 bytes: ASCII as it stands, every other
+// character by its place in the code page. On failure returns nullopt and
+// sets `bad_column` (1-based, in characters) to the first character that the
+// code page lacks or that is not valid UTF-8.
+std::optional<std::string> utf8_to_cp437(std::string_view utf8, int* bad_column = nullptr);
+
+// The reverse: bytes 0x80..0xFF become their UTF-8 characters; bytes below
+// 0x80 stay as they are.
+std::string cp437_to_utf8(std::string_view cp437);
+
+}  // namespace hdx

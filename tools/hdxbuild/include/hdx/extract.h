@@ -1,0 +1,39 @@
+// Turning an existing library (configuration, volumes, user-document file,
+// plain files) back into sources that build the same documents.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hdx/library.h"
+
+namespace hdx {
+
+struct ExtractOptions {
+  bool force = false;  // write into a folder that is not empty
+};
+
+struct ExtractReport {
+  std::size_t documents = 0;
+  std::vector<std::string> warnings;  // what could not be carried over exactly
+};
+
+struct ReadLibrary {
+  Library library;
+  std::string base_name;
+  std::vector<std::string> warnings;
+};
+
+// Reads a library from its configuration file and the files beside it.
+// Throws BuildError for damaged files.
+ReadLibrary read_library(const std::filesystem::path& config);
+
+// Writes a model as a source folder (library.toml and *.hdx files).
+void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out);
+
+// read_library, then write_sources.
+ExtractReport extract_library(const std::filesystem::path& config, const std::filesystem::path& out,
+                              const ExtractOptions& options = {});
+
+}  // namespace hdx
