@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "reader/library/library.h"
 #include "reader/reader.h"
@@ -14,15 +16,31 @@ namespace {
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 constexpr std::int64_t kMaxFilePosition = std::numeric_limits<std::int32_t>::max();
 
+// The user twin of a volume name: everything after its first "." replaced
+// by "usr"; none for a name without a "." or a twin too long for its buffer.
+std::optional<std::string> user_twin_name(std::string_view volume_name) {
+  const auto dot = volume_name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string twin = std::string(volume_name.substr(0, dot + 1)) + kUserTwinExtension;
+  if (twin.size() > kMaxVolumeName) return std::nullopt;
+  return twin;
+}
+
 }  // namespace
+
+bool Library::volume_file_exists(std::uint16_t number) const {
+  const Volume* v = find_volume(number);
+  if (v == nullptr || v->name.size() > kMaxVolumeName) return false;
+  if (const auto twin = user_twin_name(v->name); twin && r_.pc.files().resolve(*twin)) return true;
+  return r_.pc.files().resolve(v->name).has_value();
+}
 
 DocHandle Library::open_volume_file(std::string_view volume_name) {
   DocHandle handle;
   // Names that do not fit the 40-character name buffer are refused.
   if (volume_name.size() > kMaxVolumeName) return handle;
-  if (const auto dot = volume_name.find('.'); dot != std::string_view::npos) {
-    const std::string twin = std::string(volume_name.substr(0, dot + 1)) + kUserTwinExtension;
-    if (twin.size() <= kMaxVolumeName) handle.file = r_.pc.files().open_read(twin);
+  if (const auto twin = user_twin_name(volume_name)) {
+    handle.file = r_.pc.files().open_read(*twin);
     if (handle.is_open()) {
       layer_.reset_volume_state();  // the twin is always plain
       return handle;

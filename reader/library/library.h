@@ -48,6 +48,9 @@ class Library {
   // 1 when the docid's file is now the open document, at position 0; 0 when it
   // cannot be opened (the previous open document is then untouched).
   int select_document(const DocId& id);
+  // Whether the file of a configured volume (its user twin or the file
+  // itself) can be found, without opening it.
+  bool volume_file_exists(std::uint16_t number) const;
 
   // The open document.
   void doc_seek(std::int32_t position) { layer_.doc_seek(position); }

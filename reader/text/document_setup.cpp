@@ -83,7 +83,9 @@ int Document::setupdoc(const DocId& id, int user_copy) {
   // when it cannot be opened, the library document itself.
   if (user_copy == 1 && docid_volume(d) != USER_VOLUME) {
     const std::uint32_t offset = r_.library.lookup_plain_name(kUserFile, record.name);
-    if (offset != 0) {
+    // The copy is reached through volume 0; a library that configures no
+    // openable volume 0 cannot show it, and shows its own document.
+    if (offset != 0 && r_.library.volume_file_exists(USER_VOLUME)) {
       const DocId copy = docid_for(USER_VOLUME, offset);
       if (TextBuffer* cb = pool.open_doc_buf(copy)) {
         pool.adopt(*b, d);  // the library document's first chunk stays in the pool

@@ -76,6 +76,21 @@ TEST_F(LibrarySetupTest, UserCopyReplacesTheLibraryDocumentWhenAsked) {
   EXPECT_EQ(doc().ref(), named("Parent"));
 }
 
+TEST_F(LibrarySetupTest, UserCopyWithoutAVolumeZeroShowsTheLibraryDocument) {
+  // norvale.usr holds a copy, but no volume 0 is configured to reach it
+  // through: the library document is set up, and nothing ends the reader.
+  lib.domains[0].add_volume(0, "norvale.ddb");
+  lib.user_documents.push_back({.name = "Other", .text = "my own copy\n"});
+  write();
+  TestReader fresh;
+  std::ofstream(dir.path() / "lumo.cfg", std::ios::trunc)
+      << "Config\nentry Child\ndomain main\nentry Child\nvolumes\n1 vol1.ddb\nendvolumes\nenddomain\nendconfig\n";
+  fresh.reader.library.read_config("lumo");
+  fresh.reader.buffers.init();
+  EXPECT_EQ(fatal_code_of(fresh, [&] { EXPECT_EQ(fresh.reader.document.setupdoc(named("Other"), 1), 1); }), "");
+  EXPECT_EQ(fresh.reader.document.ref(), named("Other"));
+}
+
 TEST_F(LibrarySetupTest, ParentsLinkRecordOver512BytesIsAnInternalError) {
   write();
   // Make the parent's link record claim 600 bytes.
