@@ -62,6 +62,13 @@ TEST(Cli, StampAppendsTrailers) {
     EXPECT_TRUE(hdx::has_valid_trailer(bytes)) << f;
   }
   EXPECT_EQ(std::filesystem::file_size(a), 5u + 14u);
+
+  // A stamped program stays executable.
+  namespace fs = std::filesystem;
+  fs::permissions(a, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+  EXPECT_EQ(run("stamp " + a.string()).status, 0);
+  EXPECT_EQ(fs::status(a).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+
   Outcome missing = run("stamp " + (dir.path() / "nope").string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("nope"), std::string::npos);

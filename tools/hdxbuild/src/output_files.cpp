@@ -37,8 +37,15 @@ std::vector<uint8_t> read_file(const fs::path& file) {
 }
 
 void replace_file(const fs::path& file, std::span<const uint8_t> bytes) {
-  write_files_atomically(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
-                         {{file.filename().string(), bytes}});
+  // The new file keeps the old one's permissions: a stamped program stays executable.
+  std::error_code ec;
+  const fs::perms perms = fs::status(file, ec).permissions();
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  write_files_atomically(dir, {{file.filename().string(), bytes}});
+  if (!ec && perms != fs::perms::unknown) {
+    fs::permissions(file, perms, fs::perm_options::replace, ec);
+    if (ec) throw BuildError(file.string() + ": cannot keep its permissions: " + ec.message());
+  }
 }
 
 void write_files_atomically(const fs::path& dir,
