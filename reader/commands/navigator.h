@@ -1,7 +1,16 @@
 // Opening documents, the back and up histories, exit and the shell.
+//
+// Every document is opened through open_document: the view left is saved,
+// the new document is set up, the view left goes into the histories, and the
+// new one is drawn from its top.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "platform/pc.h"
+#include "reader/commands/view_history.h"
+#include "reader/service/docid.h"
 
 namespace lumo {
 
@@ -11,12 +20,42 @@ class Navigator {
  public:
   explicit Navigator(Reader& r) : r_(r) {}
 
-  // Looks the name up and opens it as the current document, shown from its
-  // top; non-zero when shown, 0 when not found or not set up.
+  // Opens the document and shows it from its top; 1 when shown, 0 when it
+  // cannot be set up (nothing is drawn then). With user_copy 1 the user's own
+  // copy of a library document is shown in its place when there is one.
+  int open_document(const DocId& id, int user_copy);
+  int open_doc(const DocId& id);      // with the user's copy
+  int open_indexed(const DocId& id);  // without; a refusal is an internal error
+  // A reference beginning with "**" is a name, looked up in the library;
+  // any other is opened as it is. 0 when not found or not set up.
+  int open_named(const DocId& id);
+  // The same for a name given as text ("**Main").
   int open_named(std::string_view name);
 
+  // F6 and "-": back to the document left last.
+  void previous_document();
+  // Esc and "+": up to the last menu passed; with none left, the exit prompt.
+  void menu_command();
+  // Alt-X: asks, and ends the program when the user confirms.
+  void exit_prompt();
+  // Alt-F10: a shell, then the screen exactly as it was.
+  void dos_shell();
+
+  void save_view();
+  void restore_view();
+
+  const ViewRecord& current_view() const { return current_view_; }
+  const ViewHistory& history() const { return history_; }
+
  private:
-  [[maybe_unused]] Reader& r_;
+  int go_previous();
+  void save_screen();
+  void restore_screen();
+
+  Reader& r_;
+  ViewRecord current_view_;
+  ViewHistory history_;
+  std::optional<VideoMemory> screen_copy_;  // only while a shell runs
 };
 
 }  // namespace lumo

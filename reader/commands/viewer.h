@@ -1,16 +1,130 @@
 // The document window's filling, scrolling, cursors and selection.
+//
+// The window shows lines of the current document named by TextPos values;
+// the Screen keeps which lines are shown (first_shown, last_shown) and where
+// the body begins (body_top, below the fixed header lines). Two cursors run
+// over what is shown:
+//
+//   link cursor (menus)        select_pos = the line, select_offset = the
+//                              byte after the mark's "<"; mark_first..last
+//                              = the highlighted columns of that line
+//   line cursor (index, list)  select_pos = the highlighted line
+//
+// Highlight columns are byte offsets of the line.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "reader/text/text_position.h"
 
 namespace lumo {
 
 struct Reader;
 
+// A link mark found on the screen: its line and the offset of the byte
+// after its "<"; line 0 and offset -1 when none.
+struct MarkPlace {
+  TextPos line = 0;
+  std::int16_t offset = -1;
+};
+
+// The first up to 6 letters and digits at the start of the text.
+std::string copy_label(std::string_view text);
+
 class Viewer {
  public:
   explicit Viewer(Reader& r) : r_(r) {}
 
+  // Key commands.
+  void home_command();
+  void end_command();
+  void page_down();
+  void page_up();
+  void cursor_down();
+  void cursor_up();
+  void space_command();
+  void tab_command();
+  void enter_command();
+  void show_control_command();
+  // Letters and digits that no key link or binding took.
+  void typed_key(KeyCode key);
+
+  // Window filling.
+  void fill_window(TextPos p);
+  // Clears the body and returns the line that, put at the top, shows p in
+  // the middle of the body.
+  TextPos centre_top(TextPos p);
+  // A line above p for callers that take next_line of it (n - 1 lines above
+  // p, or body_top, or the first line, whichever comes first).
+  TextPos back_lines(int n, TextPos p);
+
+  // Selection.
+  static constexpr TextPos kLastPlace = -1;  // select_first: the last place shown
+  void select_first(TextPos p);
+  void select_link(TextPos p, int offset);
+  void select_line(TextPos p);
+  void select_typed_link(std::string_view label);
+  bool is_selectable(TextPos p);
+  TextPos next_selectable(TextPos p);
+  TextPos prev_selectable(TextPos p);
+
+  // Selection state, saved and restored with every view.
+  TextPos select_pos() const { return select_pos_; }
+  void set_select_pos(TextPos p) { select_pos_ = p; }
+  std::int16_t select_offset() const { return select_offset_; }
+  void set_select_offset(std::int16_t offset) { select_offset_ = offset; }
+  std::int16_t mark_first() const { return mark_first_; }
+  std::int16_t mark_last() const { return mark_last_; }
+
+  bool show_control() const { return show_control_; }
+
+  // Entry commands behind Enter and the letter keys.
+  void select_doc();
+  void follow_selected();
+  void index_jump(char letter);
+
  private:
-  [[maybe_unused]] Reader& r_;
+  // Reading the current document.
+  TextPos next(TextPos p);
+  TextPos prev(TextPos p);
+  // The bytes of a line up to and including its line feed; empty for 0.
+  std::string line_text(TextPos p);
+  int mode();
+  bool is_list_mode();  // index or list
+
+  // Scrolling.
+  void line_down();
+  void line_up();
+  void fix_header();
+  bool whole_document_shown();
+
+  // Line cursor.
+  int row_of(TextPos p);
+  void deselect_line(TextPos p);
+  void line_cursor_down();
+  void line_cursor_up();
+
+  // Link cursor.
+  MarkPlace find_mark(std::string_view label_source);
+  bool has_mark(TextPos p);
+  void deselect_link();
+  MarkPlace step_link(TextPos p, int offset, bool forward);
+  bool link_move(bool forward);
+  bool end_link(bool forward);  // first_link / last_link
+  void link_cursor_down();
+  void link_cursor_up();
+  std::uint16_t walk_link(std::uint16_t handle, bool forward);
+  std::string entry_label(std::uint16_t handle);
+
+  Reader& r_;
+  TextPos select_pos_ = 0;
+  std::int16_t select_offset_ = -1;
+  std::int16_t mark_first_ = -1;
+  std::int16_t mark_last_ = -1;
+  bool show_control_ = false;
 };
 
 }  // namespace lumo

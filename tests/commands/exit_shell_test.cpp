@@ -1,0 +1,61 @@
+// Leaving the reader: the exit prompt and the shell escape.
+#include "tests/commands/scenario.h"
+
+namespace lumo::testing {
+namespace {
+
+class ExitShell : public Scenario {
+ protected:
+  void SetUp() override {
+    write(one_volume({{.name = "Main", .text = numbered_lines(40)}}, "Main"));
+    start({keys::PgDn});
+  }
+};
+
+TEST_F(ExitShell, YesOrEnterEndsTheProgram) {
+  for (KeyCode answer : {KeyCode{'y'}, KeyCode{'Y'}, keys::Enter}) {
+    TestReader fresh;
+    fresh.pc.push_keys({keys::AltX, answer});
+    int status = -1;
+    try {
+      fresh.reader.startup.run(Options{});
+    } catch (const ProcessExit& e) {
+      status = e.status;
+    } catch (const KeysExhausted&) {
+    }
+    EXPECT_EQ(status, 0) << answer;
+    EXPECT_EQ(fresh.pc.screen_text(), std::string(24, '\n')) << "a cleared screen";
+  }
+}
+
+TEST_F(ExitShell, AnyOtherAnswerLeavesEverythingAsItWas) {
+  const std::string before = row(0);
+  for (KeyCode answer : {KeyCode{'n'}, keys::Esc, keys::F1}) {
+    press({keys::AltX, answer});
+    EXPECT_EQ(message(), "Exit cancelled.") << answer;
+    EXPECT_EQ(row(0), before);
+  }
+  EXPECT_FALSE(exit_status);
+  press({keys::F6});
+  EXPECT_EQ(message(), "No previous document.");
+}
+
+TEST_F(ExitShell, TheShellComesBackToTheSameScreen) {
+  VideoMemory before{};
+  t.pc.set_shell_action([&] {
+    before = t.pc.video();  // the screen as the shell found it
+    t.pc.video().fill(0x41);
+    t.pc.set_border(5);
+  });
+  press({keys::AltF10});
+  EXPECT_EQ(t.pc.shells_run(), 1);
+  EXPECT_EQ(t.pc.shell_banner(), "Type EXIT to return to the HDX system.\n");
+  EXPECT_EQ(before[kRowBytes], 'L') << "the document was on the screen";
+  EXPECT_TRUE(t.pc.video() == before) << "byte for byte";
+  EXPECT_EQ(t.pc.border(), 0) << "the border colour set again";
+  press({keys::Up});
+  EXPECT_EQ(row(0), "Line 23") << "the reader goes on where it was";
+}
+
+}  // namespace
+}  // namespace lumo::testing
