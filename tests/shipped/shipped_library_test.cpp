@@ -1,0 +1,163 @@
+// A walk through the library that ships with lumo, as built by the build:
+// every link of every menu leads somewhere, the help, the index search, the
+// up history and the long document behave as its text promises.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/support/test_reader.h"
+
+namespace lumo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr KeyCode kEnter = 0x0D, kEsc = 0x1B, kF1 = 0x13B, kF3 = 0x13D, kF6 = 0x140, kF7 = 0x141;
+constexpr KeyCode kShiftF7 = 0x15A, kHome = 0x147, kEnd = 0x14F, kPgUp = 0x149, kPgDn = 0x151, kDown = 0x150;
+
+class ShippedLibrary : public ::testing::Test {
+ protected:
+  ShippedLibrary() {
+    for (const auto& entry : fs::directory_iterator(LUMO_SHIPPED_LIBRARY))
+      fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+  }
+
+  // Starts the reader on the library and runs the keys.
+  void start(const std::vector<KeyCode>& keys = {}) {
+    t.pc.push_keys(keys);
+    run([&] { t.reader.startup.run(Options{}); });
+  }
+  void press(const std::vector<KeyCode>& keys) {
+    ASSERT_FALSE(ended_) << "the reader has ended";
+    t.pc.push_keys(keys);
+    run([&] { t.reader.control.main_control(); });
+  }
+  std::string row(int r) const { return t.pc.row_trimmed(r); }
+  std::string message() const { return t.pc.row_text(24).substr(1, 54); }
+  bool screen_has(std::string_view text) const { return t.pc.screen_text().find(text) != std::string::npos; }
+  std::string title() const { return row(0); }
+
+  TempDir dir{true};
+  TestReader t;
+
+ private:
+  void run(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const KeysExhausted&) {
+    } catch (const ProcessExit&) {
+      ended_ = true;
+    }
+  }
+  bool ended_ = false;
+};
+
+// Follows every text label of every menu reachable from the entry menu and
+// comes back with F6; each target must set up and show something new.
+TEST_F(ShippedLibrary, EveryLinkOfEveryMenuLeadsToADocument) {
+  start();
+  ASSERT_EQ(title(), " lumo - a reader for libraries of documents");
+  ASSERT_EQ(t.reader.service.last_error_code(), "");
+
+  std::set<std::string> seen_menus;
+  std::vector<std::string> menus_to_visit = {"**Main", "**Tour", "**Links", "**TourVolumes"};
+  int followed = 0;
+  for (const std::string& menu : menus_to_visit) {
+    press({});
+    ASSERT_NE(t.reader.navigator.open_named(menu), 0) << menu;
+    ASSERT_TRUE(t.reader.document.is_menu()) << menu;
+    const std::string menu_title = title();
+    std::vector<std::string> labels;
+    for (LinkHandle h = t.reader.document.next_link(0); h != 0; h = t.reader.document.next_link(h))
+      labels.emplace_back(t.reader.document.link_label(h));
+    ASSERT_FALSE(labels.empty()) << menu;
+    for (const std::string& label : labels) {
+      const unsigned char first = static_cast<unsigned char>(label[0]);
+      if (first < 0x20 || label == "X") continue;  // key labels are keys; X is the exit
+      std::vector<KeyCode> typed;
+      for (char c : label) typed.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
+      press(typed);
+      EXPECT_EQ(t.reader.service.last_error_code(), "") << menu << " " << label;
+      EXPECT_EQ(message().find("Can't get document."), std::string::npos) << menu << " " << label;
+      EXPECT_NE(title(), menu_title) << menu << " " << label << " showed nothing new";
+      ++followed;
+      press({kF6});
+      EXPECT_EQ(title(), menu_title) << "F6 after " << menu << " " << label;
+    }
+  }
+  EXPECT_GE(followed, 15);
+}
+
+TEST_F(ShippedLibrary, F1OpensTheHelpAndTheTourHasItsOwn) {
+  start({kF1});
+  EXPECT_EQ(title(), " Help");
+  EXPECT_TRUE(screen_has("F6 to go back   F1-HELP"));
+  press({kEsc});  // the help's own Esc link goes back
+  EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
+  press({'j', kF1});
+  EXPECT_EQ(title(), " Help for the tour") << "the domain binding wins in the tour's volume";
+}
+
+TEST_F(ShippedLibrary, IndexSearchBuildsASearchBuffer) {
+  start({'d'});
+  ASSERT_EQ(title(), " Index of topics");
+  EXPECT_TRUE(t.reader.document.is_index());
+  press({kF7, 'c', 'o', 'l', 'o', 'u', 'r', kEnter});
+  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_TRUE(screen_has("Index Search Buffer"));
+  EXPECT_TRUE(screen_has("Alt-F9 colours"));
+  EXPECT_TRUE(screen_has("Saving the colours"));
+  EXPECT_FALSE(screen_has("Paging"));
+  press({kF6, kShiftF7});
+  EXPECT_TRUE(screen_has("Saving the colours")) << "Shift-F7 shows the Search Buffer again";
+  // Enter on an entry of the Search Buffer opens its document.
+  press({kEnd, kEnter});
+  EXPECT_EQ(title(), " Colours");
+}
+
+TEST_F(ShippedLibrary, EscClimbsBackToTheEntryMenu) {
+  start({'j', 'a'});
+  ASSERT_EQ(title(), " Volumes and documents");
+  press({kEsc});  // up to the last menu passed
+  EXPECT_EQ(title(), " A tour of a library");
+  press({kEsc});
+  EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
+  press({kEsc});  // nothing left to climb to: the exit prompt waits for its answer
+  EXPECT_EQ(message().substr(0, 33), "Press Y or Enter to exit program.");
+  press({kEsc, 'n'});
+  EXPECT_EQ(message().substr(0, 15), "Exit cancelled.");
+  EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
+}
+
+TEST_F(ShippedLibrary, TheLongDocumentScrollsToItsEndAndBack) {
+  start({'k'});
+  ASSERT_EQ(title(), " A long document: an almanac of small stories");
+  press({kEnd});
+  EXPECT_EQ(message().substr(0, 16), "End of document.");
+  EXPECT_TRUE(screen_has("The end of the almanac."));
+  EXPECT_TRUE(screen_has("64.40"));
+  for (int i = 0; i < 5; ++i) press({kPgUp});
+  EXPECT_FALSE(screen_has("The end of the almanac."));
+  press({kHome});
+  EXPECT_TRUE(screen_has("This document is long on purpose."));
+  press({kPgDn, kDown});
+  EXPECT_FALSE(screen_has("This document is long on purpose."));
+  press({kF7, 'h', 'a', 'r', 'b', 'o', 'u', 'r', kEnter});
+  EXPECT_TRUE(screen_has("harbour"));
+}
+
+TEST_F(ShippedLibrary, ContentsListOfPlainFilesAndTheUsersCopy) {
+  start({kF3});
+  EXPECT_TRUE(t.reader.document.is_contents_list());
+  EXPECT_TRUE(screen_has("About lumo"));
+  press({kEnter});
+  EXPECT_EQ(title(), "About lumo");
+  press({kF6, kEnd, kEnter});
+  EXPECT_EQ(message().substr(0, 19), "Document not found.");
+  press({kF6, 'l'});
+  EXPECT_TRUE(screen_has("This page is your own copy")) << "norvale.usr holds a copy of Notes";
+}
+
+}  // namespace
+}  // namespace lumo::testing
