@@ -4,7 +4,7 @@
 #
 #   lumo_tmux_test.sh LUMO MAKE_LIBRARY CASE
 #
-# CASE is follow_and_exit, shell_escape or missing_config. Exit status 77
+# CASE is follow_and_exit, shell_escape, colour_editor or missing_config. Exit status 77
 # (skipped) when tmux is not installed.
 set -u
 lumo=$1
@@ -84,6 +84,12 @@ follow_and_exit)
   keys F6
   wait_for "Previous document."
   wait_for "<A> Cats"
+  # Keys typed together with a command key are dropped as type-ahead: the
+  # pattern is typed once the prompt shows.
+  keys F7
+  wait_for "Enter word(s) to find:"
+  keys z e b r a Enter
+  wait_for "Not found."
   keys M-x
   wait_for "Press Y or Enter to exit program."
   keys y
@@ -107,6 +113,29 @@ shell_escape)
   keys M-x
   wait_for "Press Y or Enter to exit program."
   keys Enter
+  wait_for "lumo-status=0"
+  ;;
+colour_editor)
+  mkdir "$work/lib" && "$maker" "$work/lib" || fail "no library"
+  start_in "$work/lib"
+  wait_for "Main menu"
+  before=$(settled_screen)
+  keys M-F9
+  wait_for "Set main foreground color"
+  keys Right
+  i=0
+  while [ "$(coloured_screen)" = "$before" ]; do
+    [ $i -lt 100 ] || fail "the new colour did not appear"
+    sleep 0.1
+    i=$((i + 1))
+  done
+  keys F10
+  wait_for "Color settings saved."
+  [ -s "$work/lib/colors.hdx" ] || fail "no colour file was written"
+  [ "$(od -An -tx1 -N1 "$work/lib/colors.hdx" | tr -d ' ')" != "07" ] || fail "the colour file holds the old colour"
+  keys M-x
+  wait_for "Press Y or Enter to exit program."
+  keys y
   wait_for "lumo-status=0"
   ;;
 missing_config)
