@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "reader/colour/file_replace.h"
+#include "platform/file_replace.h"
 #include "reader/reader.h"
 
 namespace lumo {

@@ -1,4 +1,4 @@
-#include "reader/colour/file_replace.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
