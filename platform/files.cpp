@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -40,10 +39,14 @@ bool is_regular_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Letter case as DOS knew it: A-Z and a-z only, whatever the locale says.
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
 
@@ -88,10 +91,10 @@ std::string dos_short_name(std::string_view name) {
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : leaf.substr(dot + 1);
   if (const auto dot2 = ext.find('.'); dot2 != std::string_view::npos) ext = ext.substr(0, dot2);
   std::string out;
-  for (char c : base.substr(0, 8)) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : base.substr(0, 8)) out += ascii_upper(c);
   if (!ext.empty()) {
     out += '.';
-    for (char c : ext.substr(0, 3)) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : ext.substr(0, 3)) out += ascii_upper(c);
   }
   return out;
 }
