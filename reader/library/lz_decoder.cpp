@@ -1,5 +1,6 @@
 #include "reader/library/lz_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace lumo {
@@ -10,8 +11,10 @@ constexpr std::size_t kItemsPerGroup = 8;
 constexpr std::size_t kMaxMatch = 18;
 // A group reads at most a flag byte and eight two-byte matches, and writes at
 // most eight longest matches (the last one copied as three 8-byte words);
-// with that much room left no item needs its own bounds test.
-constexpr std::size_t kGroupInputRoom = 1 + kItemsPerGroup * 2;
+// a run of literals is copied as one 8-byte word, which may read and write
+// up to 8 bytes past the run. With that much room left no item needs its own
+// bounds test.
+constexpr std::size_t kGroupInputRoom = 1 + kItemsPerGroup * 2 + 8;
 constexpr std::size_t kGroupOutputRoom = (kItemsPerGroup - 1) * kMaxMatch + 24;
 
 struct Match {
@@ -38,14 +41,18 @@ inline void copy_match(std::uint8_t* op, Match m) {
 }
 
 // The same where at least 24 bytes of room follow the output position: whole
-// 8-byte words are copied, which may write up to 24 bytes. A distance of 8 or
-// more lets each word come from bytes already written.
+// words are copied, which may write up to 24 bytes. A distance of 16 or more
+// lets a 16-byte word come from bytes already written, one of 8 or more an
+// 8-byte word; copying all 24 bytes costs less than testing the length.
 inline void copy_match_with_room(std::uint8_t* op, Match m) {
   const std::uint8_t* from = op - m.distance;
-  if (m.distance >= 8) {
+  if (m.distance >= 16) {
+    std::memcpy(op, from, 16);
+    std::memcpy(op + 16, from + 16, 8);
+  } else if (m.distance >= 8) {
     std::memcpy(op, from, 8);
     std::memcpy(op + 8, from + 8, 8);
-    if (m.length > 16) std::memcpy(op + 16, from + 16, 8);
+    std::memcpy(op + 16, from + 16, 8);
   } else if (m.distance == 1) {
     std::memset(op, *from, kMaxMatch);
   } else {
@@ -72,9 +79,16 @@ std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span
       ip += kItemsPerGroup;
       continue;
     }
-    for (std::size_t item = 0; item < kItemsPerGroup; ++item, flags >>= 1) {
+    // The flag bits not yet used sit at the bottom of `flags`, zeros above
+    // them: a run of one bits is a run of literals, copied in one go.
+    for (std::size_t left = kItemsPerGroup; left != 0;) {
       if (flags & 1) {
-        *op++ = *ip++;
+        const auto run = static_cast<std::size_t>(std::countr_one(flags));
+        std::memcpy(op, ip, 8);
+        op += run;
+        ip += run;
+        flags >>= run;
+        left -= run;
         continue;
       }
       const Match m = match_of(ip);
@@ -82,6 +96,8 @@ std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span
       if (m.distance == 0 || m.distance > static_cast<std::size_t>(op - obegin)) return std::nullopt;
       copy_match_with_room(op, m);
       op += m.length;
+      flags >>= 1;
+      --left;
     }
   }
 

@@ -177,6 +177,7 @@ void BufferPool::back_to(std::int32_t offset) {
 
 TextBuffer* BufferPool::open_doc_buf(const DocId& id) {
   if (r_.library.select_document(id) == 0) return nullptr;
+  chain_.forget_end(id);
   if (id.kind() == DOCID_MEMORY) {
     // A new search has rebuilt the in-memory document: chunks of it still in
     // the pool are stale.

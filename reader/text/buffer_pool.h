@@ -85,6 +85,20 @@ class BufferPool {
   // steps back then read from its top again.
   void forget_chunk_starts(const DocId& doc) { chain_.forget(doc); }
 
+  // The end of the current document's readable text, as a scan from `from`
+  // found it (the in-memory document, rebuilt by every search, is not kept).
+  struct KnownEnd {
+    std::int32_t from = -1;  // no end of text lies in [from, end)
+    std::int32_t end = -1;   // -1: not known
+  };
+  void note_end(std::int32_t from, std::int32_t end) {
+    if (current_ref().kind() != DOCID_MEMORY) chain_.note_end(current_ref(), from, end);
+  }
+  KnownEnd known_end() const {
+    const auto [from, end] = chain_.known_end(current_ref());
+    return {from, end};
+  }
+
   // For tests: the buffers from the oldest to the newest.
   template <class Fn>
   void for_each_oldest_first(Fn fn) const {

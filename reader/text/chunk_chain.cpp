@@ -24,6 +24,7 @@ ChunkChain::Chain& ChunkChain::chain_of(const DocId& doc) {
   slot.doc = doc;
   slot.starts.clear();
   slot.used = uses_;
+  slot.end_from = slot.end = -1;
   return slot;
 }
 
@@ -46,11 +47,34 @@ std::int32_t ChunkChain::start_before(const DocId& doc, std::int32_t offset) con
   return at == c->starts.begin() ? 0 : *(at - 1);
 }
 
+void ChunkChain::note_end(const DocId& doc, std::int32_t from, std::int32_t end) {
+  if (from < 0 || end < from) return;
+  Chain& c = chain_of(doc);
+  if (c.end == end) {
+    c.end_from = std::min(c.end_from, from);
+  } else {
+    c.end_from = from;
+    c.end = end;
+  }
+}
+
+std::pair<std::int32_t, std::int32_t> ChunkChain::known_end(const DocId& doc) const {
+  const Chain* c = find(doc);
+  if (c == nullptr || c->end < 0) return {-1, -1};
+  return {c->end_from, c->end};
+}
+
+void ChunkChain::forget_end(const DocId& doc) {
+  for (Chain& c : chains_)
+    if (c.used != 0 && docid_same(c.doc, doc)) c.end_from = c.end = -1;
+}
+
 void ChunkChain::forget(const DocId& doc) {
   for (Chain& c : chains_) {
     if (c.used != 0 && docid_same(c.doc, doc)) {
       c.starts.clear();
       c.used = 0;
+      c.end_from = c.end = -1;
     }
   }
 }

@@ -7,11 +7,16 @@
 // met (four bytes per chunk) lets the step back read from the nearest known
 // start below instead; for a document walked once, that is the wanted chunk.
 //
+// The end of the readable text found by a scan is remembered as well, while
+// the document stays open: the same chain of chunks always ends the text at
+// the same place, so a second jump to the end need not read it again.
+//
 // Only the documents read most recently are remembered.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "reader/service/docid.h"
@@ -29,11 +34,23 @@ class ChunkChain {
   // Drops what is known of the document (its text may have changed).
   void forget(const DocId& doc);
 
+  // Records that a scan from offset `from` found the end of the readable
+  // text at offset `end`, with no end of text between them.
+  void note_end(const DocId& doc, std::int32_t from, std::int32_t end);
+  // Where the scan that found the end started, and the end: no end of text
+  // lies between them. {-1, -1} when not known.
+  std::pair<std::int32_t, std::int32_t> known_end(const DocId& doc) const;
+  // Drops the end found in the document: it is opened anew, and a plain
+  // file may have been changed since.
+  void forget_end(const DocId& doc);
+
  private:
   struct Chain {
     DocId doc;
     std::vector<std::int32_t> starts;  // ascending, without 0
     std::uint64_t used = 0;            // the use counter when last noted
+    std::int32_t end_from = -1;        // no end of text lies in [end_from, end)
+    std::int32_t end = -1;
   };
   Chain& chain_of(const DocId& doc);
   const Chain* find(const DocId& doc) const;

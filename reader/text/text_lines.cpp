@@ -22,6 +22,28 @@ std::size_t line_feed_from(const TextBuffer& b, std::size_t i) {
 
 bool end_line_at(const std::uint8_t* p) { return (p[0] == '.' || p[0] == '/') && (p[1] == 'Q' || p[1] == 'q'); }
 
+// The first line start at or after `from` (itself a line start) whose line is
+// an end line; `length` when there is none. The "Q" or "q" of an end line is
+// rare in text, so searching for it passes over most lines without looking at
+// them; the guard line feed before the text makes index 0 a line start.
+std::size_t end_line_from(const TextBuffer& b, std::size_t from) {
+  const std::uint8_t* t = b.text();
+  std::size_t found = b.length;
+  for (const int q : {'Q', 'q'}) {
+    for (std::size_t i = from + 1; i < found;) {
+      const void* hit = std::memchr(t + i, q, found - i);
+      if (hit == nullptr) break;
+      const std::size_t at = index_in(b, static_cast<const std::uint8_t*>(hit));
+      if ((t[at - 1] == '.' || t[at - 1] == '/') && t[at - 2] == LINE_FEED) {
+        found = at - 1;
+        break;
+      }
+      i = at + 1;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 const std::uint8_t* Document::pos_ptr(TextPos p) {
@@ -113,7 +135,35 @@ void Document::goto_end() {
   } else if (b->start == 0 && index_in(*b, pool.cur_ptr()) < doc_.header_length) {
     pool.set_cur_ptr(b->text() + doc_.header_length);
   }
-  while (!is_at_end()) skip_lines();
+  if (is_at_end()) return;
+  const std::int32_t from = static_cast<std::int32_t>(ptr_pos() - POS_BIAS);
+  const BufferPool::KnownEnd known = pool.known_end();
+
+  // Line by line from the line after the cursor: the first end line, else
+  // the end of the last chunk. Format lines cannot be end lines, so passing
+  // over them changes nothing here.
+  for (;;) {
+    const TextBuffer& chunk = *pool.cur_buf();
+    const std::size_t next =
+        std::min<std::size_t>(line_feed_from(chunk, index_in(chunk, pool.cur_ptr())) + 1, chunk.length);
+    const std::size_t end_line = end_line_from(chunk, next);
+    pool.set_cur_ptr(chunk.text() + end_line);
+    if (end_line < chunk.length || chunk.at_end == 1) break;
+    // No end line up to this chunk's end, and none from where an earlier
+    // scan started up to the end it found: that end is this one too. Go
+    // there directly, through the chunk starts that scan remembered.
+    if (known.end >= chunk.end() && chunk.end() >= known.from) {
+      pool.back_to(known.end - 1);
+      const std::uint8_t* before = pos_ptr(known.end - 1 + POS_BIAS);
+      pool.set_cur_ptr(before + 1);
+      if (pool.cur_buf()->at_end == 0 && pool.cur_ptr() == pool.cur_buf()->text_end()) pool.next_buf();
+      if (is_at_end()) break;
+      continue;  // the text is not what it was: scan on from here
+    }
+    pool.next_buf();
+    if (is_at_end()) break;
+  }
+  pool.note_end(from, static_cast<std::int32_t>(ptr_pos() - POS_BIAS));
 }
 
 TextPos Document::next_line(TextPos p) {

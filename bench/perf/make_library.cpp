@@ -1,0 +1,91 @@
+// perf_make_library: the libraries the reader's benchmarks start on, made
+// with the builder's writer library into a folder.
+//
+//   perf_make_library big DIR MEGABYTES      one packed text document of that size
+//                                            (DIR/lumo.cfg) and the same text as
+//                                            DIR/big.txt for a pager
+//   perf_make_library many DIR VOLUMES DOCS  VOLUMES packed volumes of DOCS short
+//                                            documents each; the entry document
+//                                            lies in the volume searched last
+//   perf_make_library small DIR              a one-screen document, and DIR/small.txt
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/perf/document_text.h"
+#include "hdx/library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+hdx::Library one_document(const std::string& text) {
+  hdx::Library lib;
+  lib.entry = "Text";
+  auto& dom = lib.add_domain("bench", "Text");
+  auto& vol = dom.add_volume(1, "text.ddb_packed");
+  vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = text});
+  return lib;
+}
+
+hdx::Library many_volumes(int volumes, int docs) {
+  hdx::Library lib;
+  lib.entry = "Entry";
+  auto& dom = lib.add_domain("bench", "Entry");
+  // Names are looked up in the volumes from the last defined to the first:
+  // the first volume is searched last.
+  for (int v = 1; v <= volumes; ++v) {
+    auto& vol = dom.add_volume(static_cast<std::uint16_t>(v), "vol" + std::to_string(v) + ".ddb_packed");
+    for (int d = 0; d < docs; ++d) {
+      const std::string name = "Doc" + std::to_string(v) + "x" + std::to_string(d);
+      vol.add_document({.name = name, .kind = hdx::Kind::Text,
+                        .text = "[" + name + "]\n\nA short document among many, number " + std::to_string(d) + ".\n"});
+    }
+    if (v == 1)
+      vol.add_document({.name = "Entry", .kind = hdx::Kind::Text,
+                        .text = std::string(perf::kTopMarker) + "\n\nThe entry document, in the volume searched last.\n"});
+  }
+  return lib;
+}
+
+int usage() {
+  std::fputs("usage: perf_make_library big DIR MEGABYTES | many DIR VOLUMES DOCS | small DIR\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string what = argv[1];
+  const fs::path dir = argv[2];
+  try {
+    fs::create_directories(dir);
+    if (what == "big" && argc == 4) {
+      const std::string text = perf::document_text(std::stoul(argv[3]) << 20);
+      write_text(dir / "big.txt", text);
+      hdx::write_library(one_document(text), dir);
+    } else if (what == "many" && argc == 5) {
+      hdx::write_library(many_volumes(std::stoi(argv[3]), std::stoi(argv[4])), dir);
+    } else if (what == "small" && argc == 3) {
+      std::string text = std::string(perf::kTopMarker) + "\n\n";
+      for (int i = 1; i <= 20; ++i) text += "A small document for the start-up benchmark, line " + std::to_string(i) + ".\n";
+      text += std::string(perf::kEndMarker) + "\n";
+      write_text(dir / "small.txt", text);
+      hdx::write_library(one_document(text), dir);
+    } else {
+      return usage();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "perf_make_library: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

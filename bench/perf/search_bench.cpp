@@ -1,0 +1,142 @@
+// F7 in the reader, in process on the scripted PC: an index search over an
+// index of 100,000 entries for a word only its last entry holds (entries per
+// second), and the search within a 20 MB text document for a word on its
+// last line. Both libraries are written by the builder's writer library into
+// a temporary folder, which the reader runs in.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/perf/document_text.h"
+#include "hdx/library.h"
+#include "platform/headless/headless_pc.h"
+#include "reader/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 100000;
+constexpr int kPerSection = 10;  // a heading and nine entries below it
+constexpr lumo::KeyCode kF7 = 0x141;
+constexpr lumo::KeyCode kEnter = 0x0D;
+constexpr const char* kRareWord = "quetzalcoatl";
+
+hdx::Library search_library() {
+  hdx::Library lib;
+  lib.entry = "Index";
+  auto& dom = lib.add_domain("bench", "Index");
+  auto& vol = dom.add_volume(1, "search.ddb_packed");
+  std::string index = "[Index of the benchmark library]\n";
+  for (int i = 0; i < kEntries; ++i) {
+    if (i % kPerSection == 0) {
+      index += "- Section " + std::to_string(i / kPerSection) + " of the reference\n";
+    } else {
+      index += "  - Entry " + std::to_string(i) + " on volumes, chunks and links";
+      if (i == kEntries - 1) index += std::string(" and the ") + kRareWord;
+      index += " -> Target\n";
+    }
+  }
+  vol.add_document({.name = "Index", .kind = hdx::Kind::Index, .text = index});
+  vol.add_document({.name = "Target", .text = "[Target]\n\nWhere every entry leads.\n"});
+  vol.add_document({.name = "Big", .kind = hdx::Kind::Text, .raw_text = perf::document_text(20u << 20)});
+  return lib;
+}
+
+// The library in a temporary folder, and a reader started on it there.
+class Session {
+ public:
+  Session() {
+    std::string pattern = (fs::temp_directory_path() / "lumo-search-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    hdx::write_library(search_library(), dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    run([&] { reader_.startup.run(lumo::Options{}); });
+  }
+  ~Session() {
+    fs::current_path(previous_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  lumo::Reader& reader() { return reader_; }
+
+  // F7 with a pattern and Enter, as typed.
+  void find(std::string_view pattern) {
+    std::vector<lumo::KeyCode> keys;
+    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
+    keys.push_back(kEnter);
+    pc_.push_keys(keys);
+    run([&] { reader_.search.search_command(); });
+  }
+  std::string row(int r) const { return pc_.row_trimmed(r); }
+
+ private:
+  template <class F>
+  void run(F body) {
+    try {
+      body();
+    } catch (const lumo::KeysExhausted&) {
+    } catch (const lumo::ProcessExit&) {
+      std::abort();
+    }
+  }
+
+  fs::path dir_;
+  fs::path previous_;
+  lumo::HeadlessPc pc_;
+  lumo::Reader reader_{pc_};
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+void BM_IndexSearch(benchmark::State& state) {
+  Session& s = session();
+  for (auto _ : state) {
+    s.find(kRareWord);
+    state.PauseTiming();
+    if (s.reader().document.current().ref.kind() != lumo::DOCID_MEMORY) {
+      state.SkipWithError("the Search Buffer was not shown");
+      break;
+    }
+    s.reader().navigator.previous_document();  // back to the index
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+void BM_DocumentSearch(benchmark::State& state) {
+  Session& s = session();
+  if (s.reader().navigator.open_named("**Big") <= 0) {
+    state.SkipWithError("cannot open the document");
+    return;
+  }
+  for (auto _ : state) {
+    s.find("lumoperf-end-of-text");
+    state.PauseTiming();
+    if (s.reader().search.search_pos() == 0) {
+      state.SkipWithError("the last line was not found");
+      break;
+    }
+    s.reader().viewer.home_command();  // the next search starts from the top again
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (20 << 20));
+  s.reader().navigator.previous_document();
+}
+
+BENCHMARK(BM_IndexSearch)->Name("search/index_100000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSearch)->Name("search/document_20MB")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
