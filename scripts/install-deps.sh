@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libcli11-dev libtomlplusplus-dev zlib1g-dev libzstd-dev
-  tmux man-db locales
+  tmux man-db locales less jq
 )
 
 missing=()
