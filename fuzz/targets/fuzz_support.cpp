@@ -2,10 +2,19 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 namespace lumo::fuzz {
+
+FuzzReader::~FuzzReader() {
+  if (std::getenv("LUMO_FUZZ_SHOW") == nullptr) return;
+  std::fprintf(stderr, "%s\n--- stderr:\n%s\n", pc.screen_text().c_str(), pc.stderr_text().c_str());
+}
 
 void run_reader(const std::function<void()>& fn) {
   try {
@@ -15,12 +24,29 @@ void run_reader(const std::function<void()>& fn) {
   }
 }
 
+namespace {
+
+// The folder's name outlives every static object, for the removal at exit.
+char removed_at_exit[32] = "";
+
+std::string make_work_dir() {
+  std::string pattern = "/tmp/lumo-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+  // No print spooler can be started from a fuzz run.
+  setenv("PATH", "/nonexistent", 1);
+  pattern.copy(removed_at_exit, sizeof removed_at_exit - 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::current_path("/tmp", ec);
+    std::filesystem::remove_all(removed_at_exit, ec);
+  });
+  return pattern;
+}
+
+}  // namespace
+
 const std::string& work_dir() {
-  static const std::string dir = [] {
-    std::string pattern = "/tmp/lumo-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
+  static const std::string dir = make_work_dir();
   return dir;
 }
 
@@ -29,6 +55,25 @@ std::string write_work_file(const std::string& name, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+void remove_work_file(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::remove(work_dir() + "/" + name, ec);
+}
+
+void remove_new_work_files() {
+  namespace fs = std::filesystem;
+  static const std::set<fs::path> kept = [] {
+    std::set<fs::path> names;
+    for (const auto& e : fs::directory_iterator(work_dir())) names.insert(e.path());
+    return names;
+  }();
+  std::error_code ec;
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(work_dir(), ec))
+    if (!kept.contains(e.path())) made.push_back(e.path());
+  for (const auto& p : made) fs::remove_all(p, ec);
 }
 
 }  // namespace lumo::fuzz

@@ -1,0 +1,18 @@
+// The small library the fuzz targets read: menus, an index, a list, text
+// with format and end lines over a packed and a plain volume, plain files,
+// a contents list and a user copy, written once into a folder.
+#pragma once
+
+#include <string>
+
+#include "hdx/library.h"
+
+namespace lumo::fuzz {
+
+// The model (its configuration base name is "lib").
+hdx::Library small_library();
+
+// Writes it into dir (once per process); the configuration is dir/lib.cfg.
+void write_small_library(const std::string& dir);
+
+}  // namespace lumo::fuzz
