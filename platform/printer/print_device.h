@@ -4,8 +4,9 @@
 //                     (no shell), fed through a pipe
 //   AUX, COM1         /dev/ttyS0     (serial, output processing off)
 //   COM2              /dev/ttyS1
-//   anything else     a file of that name in the current folder, created or
-//                     truncated
+//   anything else     a file of that name in the current folder, replaced
+//                     whole once the job is written (a device or pipe of
+//                     that name is written as it is)
 //
 // Device names match in any letter case, with or without a colon or an
 // extension ("prn", "LPT2:", "prn.txt"), as DOS finds its devices.

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +134,34 @@ TEST_F(WrittenFiles, PrintedFileThatCannotBeWrittenIsSaid) {
     EXPECT_EQ(said.find("Printing finished."), std::string::npos) << said;
     EXPECT_NE(said.find_first_not_of(' '), std::string::npos) << "the failure is said";
   }
+}
+
+// A printed file is written whole or not at all: a job that fills the disk
+// leaves the file of an earlier job as it was, and nothing beside it.
+TEST_F(WrittenFiles, PrintedFileOnAFullDiskLeavesTheOldFile) {
+  write(small());
+  put("print.cfg", "dev prnout\n");
+  put("prnout", "an earlier job\n");
+  TestReader r;
+  r.pc.push_keys({keys::F5});
+  {
+    FileSizeLimit limit(600);
+    fatal_code_of(r, [&] { r.reader.startup.run(Options{}); });
+  }
+  std::ifstream in(dir.path() / "prnout", std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "an earlier job\n");
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find("prnout."), std::string::npos) << entry.path();
+
+  // Without the limit the job replaces the file whole.
+  TestReader again;
+  again.pc.push_keys({keys::F5});
+  fatal_code_of(again, [&] { again.reader.startup.run(Options{}); });
+  std::ifstream printed(dir.path() / "prnout", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(printed)), {});
+  EXPECT_NE(whole, "an earlier job\n");
+  EXPECT_GT(whole.size(), 600u);
 }
 
 }  // namespace
