@@ -55,6 +55,36 @@ constexpr KeyCode with_modifiers(const NamedKey& key, int mods) {
   return key.plain;
 }
 
+// The final letters that CSI and SS3 sequences share: the arrows, Home,
+// End and F1-F4 (ESC [ A and ESC O A are both Up).
+struct LetterKey {
+  NamedKey key;
+  int fkey;  // 1-4 for F1-F4, else 0
+};
+std::optional<LetterKey> letter_key(std::uint8_t f) {
+  switch (f) {
+    case 'A':
+      return LetterKey{kUp, 0};
+    case 'B':
+      return LetterKey{kDown, 0};
+    case 'C':
+      return LetterKey{kRight, 0};
+    case 'D':
+      return LetterKey{kLeft, 0};
+    case 'H':
+      return LetterKey{kHome, 0};
+    case 'F':
+      return LetterKey{kEnd, 0};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return LetterKey{function_key(f - 'P' + 1), f - 'P' + 1};
+    default:
+      return std::nullopt;
+  }
+}
+
 // Scan codes of the letter keys A-Z.
 constexpr std::array<std::uint8_t, 26> kLetterScan = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                                       0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
@@ -254,27 +284,11 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
         done.fkey = fkey;
         return done;
       };
+      if (const auto letter = letter_key(b)) return named(letter->key, letter->fkey);
       switch (b) {
-        case 'A':
-          return named(kUp, 0);
-        case 'B':
-          return named(kDown, 0);
-        case 'C':
-          return named(kRight, 0);
-        case 'D':
-          return named(kLeft, 0);
-        case 'H':
-          return named(kHome, 0);
-        case 'F':
-          return named(kEnd, 0);
         case 'Z':
           done.key = kShiftTab;
           return done;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-          return named(function_key(b - 'P' + 1), b - 'P' + 1);
         case '^':
           mods |= kCtrl;
           break;  // rxvt
@@ -316,27 +330,11 @@ KeyDecoder::Parse KeyDecoder::parse_ss3(std::size_t i, bool no_more) const {
     done.fkey = fkey;
     return done;
   };
+  if (const auto letter = letter_key(f)) return named(letter->key, letter->fkey);
   switch (f) {
-    case 'A':
-      return named(kUp, 0);
-    case 'B':
-      return named(kDown, 0);
-    case 'C':
-      return named(kRight, 0);
-    case 'D':
-      return named(kLeft, 0);
-    case 'H':
-      return named(kHome, 0);
-    case 'F':
-      return named(kEnd, 0);
     case 'M':
       done.key = 0x0D;
       return done;  // keypad Enter in application mode
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return named(function_key(f - 'P' + 1), f - 'P' + 1);
     default:
       if (f < 0x20 || f > 0x7E) done.length = j - i;  // not a sequence byte: read it anew
       return done;
