@@ -39,12 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_work_file("man1.usr", volume);  // the user twin is read in place of the volume
   }
 
-  fuzz::FuzzReader f;
-  f.pc.push_keys(keys);
-  fuzz::run_reader([&] {
-    Options options;
-    options.base_name = "lib";
-    f.reader.startup.run(options);
-  });
+  fuzz::run_small_library(keys);
   return 0;
 }

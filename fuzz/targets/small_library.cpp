@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "fuzz_support.h"
+
 namespace lumo::fuzz {
 
 hdx::Library small_library() {
@@ -62,6 +64,16 @@ void write_small_library(const std::string& dir) {
   if (written) return;
   hdx::write_library(small_library(), dir, {.base_name = "lib"});
   written = true;
+}
+
+void run_small_library(const std::vector<KeyCode>& keys) {
+  FuzzReader f;
+  f.pc.push_keys(keys);
+  run_reader([&] {
+    Options options;
+    options.base_name = "lib";
+    f.reader.startup.run(options);
+  });
 }
 
 }  // namespace lumo::fuzz

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/pc.h"
 
 #include "hdx/library.h"
 
@@ -14,5 +17,9 @@ hdx::Library small_library();
 
 // Writes it into dir (once per process); the configuration is dir/lib.cfg.
 void write_small_library(const std::string& dir);
+
+// Starts a fresh reader on the library written in the work folder and runs
+// the keys until they are used up or the reader ends.
+void run_small_library(const std::vector<KeyCode>& keys);
 
 }  // namespace lumo::fuzz
