@@ -142,6 +142,7 @@ awk -F'\t' '
   {
     ratio = ($3 == "-") ? $2 : (($3 + 0) != 0 ? $2 / $3 : 0)
     if ($5 == "info") { goal = "-"; met = "" }
+    else if (($2 + 0) <= 0 || ($3 != "-" && ($3 + 0) <= 0)) { goal = $5 " " $6; met = "NO (not measured)" }
     else {
       goal = $5 " " $6
       met = (($5 == ">=" && ratio >= $6) || ($5 == "<=" && ratio <= $6)) ? "yes" : "NO"

@@ -1,9 +1,9 @@
-// From the PC attribute byte to what a curses terminal can show.
+// From the PC attribute byte to what a terminal can show.
 //
 //   bit  7      6 5 4        3          2 1 0
 //        blink  background   intensity  foreground
 //
-// PC colour numbers run blue = 1, green = 2, red = 4; curses (ANSI) numbers
+// PC colour numbers run blue = 1, green = 2, red = 4; ANSI numbers
 // run red = 1, green = 2, blue = 4, so bits 0 and 2 swap on the way.
 // A terminal with 16 or more colours shows all 16 foregrounds; one with 8
 // shows the bright ones as bold; a monochrome one shows a coloured background
@@ -16,15 +16,14 @@ namespace lumo {
 
 enum class ColourDepth { kMonochrome, kEight, kSixteen };
 
-// The depth to use for a terminal with `colours` colours and `pairs` pairs.
-ColourDepth colour_depth_for(bool has_colours, int colours, int pairs);
+// The depth to use for a terminal with `colours` colours.
+ColourDepth colour_depth_for(bool has_colours, int colours);
 
-// A PC colour number (0-15) as a curses colour number.
-int curses_colour(int pc_colour);
+// A PC colour number (0-15) as an ANSI colour number.
+int ansi_colour(int pc_colour);
 
 struct CellStyle {
-  int pair = 0;         // curses colour pair; 0 on a monochrome terminal
-  int foreground = -1;  // curses colour of the pair, -1 on monochrome
+  int foreground = -1;  // ANSI colour, -1 on monochrome
   int background = -1;
   bool bold = false;
   bool dim = false;
@@ -32,19 +31,13 @@ struct CellStyle {
   bool reverse = false;
   bool underline = false;
   bool invisible = false;  // drawn as a blank: the glyph cannot be seen anyway
+
+  bool operator==(const CellStyle&) const = default;
 };
 
 CellStyle style_for(std::uint8_t attribute, ColourDepth depth);
 
 // The style of the area outside the 80x25 screen in border colour `colour`.
 CellStyle border_style(std::uint8_t colour, ColourDepth depth);
-
-// The colour pairs a depth uses: pair number -> (foreground, background) in
-// curses colours; numbers 1 to pair_count(depth) - 1.
-int pair_count(ColourDepth depth);
-struct PairColours {
-  int foreground, background;
-};
-PairColours pair_colours(int pair, ColourDepth depth);
 
 }  // namespace lumo

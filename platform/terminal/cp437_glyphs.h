@@ -2,8 +2,9 @@
 //
 // A UTF-8 terminal gets the Unicode look-alike of every code, the graphic forms
 // of 0x01-0x1F and 0x7F included (the PC's video memory shows them as glyphs,
-// not as control codes). Any other terminal gets a narrow form: a curses
-// line-drawing character where one fits, else an ASCII look-alike.
+// not as control codes). Any other terminal gets a narrow form: a
+// line-drawing character of the terminal where one fits, else an ASCII
+// look-alike.
 #pragma once
 
 #include <array>
@@ -12,8 +13,8 @@
 
 namespace lumo {
 
-// The curses alternate character set entries a narrow glyph may use; the
-// painter turns them into ACS_ values once curses runs.
+// The line-drawing forms a narrow glyph may use; the painter sends them
+// through the terminal's alternate character set where it has them.
 enum class Acs : std::uint8_t {
   kNone,
   kVline,

@@ -1,7 +1,5 @@
 #include "platform/terminal/painter.h"
 
-#include <curses.h>
-
 #include <algorithm>
 
 #include "platform/terminal/cp437_glyphs.h"
@@ -10,130 +8,214 @@ namespace lumo {
 
 namespace {
 
-chtype acs_char(Acs acs) {
+// The letter of the VT100 graphics set that draws a line-drawing form.
+char line_drawing_letter(Acs acs) {
   switch (acs) {
     case Acs::kVline:
-      return ACS_VLINE;
+      return 'x';
     case Acs::kHline:
-      return ACS_HLINE;
+      return 'q';
     case Acs::kUlcorner:
-      return ACS_ULCORNER;
+      return 'l';
     case Acs::kUrcorner:
-      return ACS_URCORNER;
+      return 'k';
     case Acs::kLlcorner:
-      return ACS_LLCORNER;
+      return 'm';
     case Acs::kLrcorner:
-      return ACS_LRCORNER;
+      return 'j';
     case Acs::kLtee:
-      return ACS_LTEE;
+      return 't';
     case Acs::kRtee:
-      return ACS_RTEE;
+      return 'u';
     case Acs::kBtee:
-      return ACS_BTEE;
+      return 'v';
     case Acs::kTtee:
-      return ACS_TTEE;
+      return 'w';
     case Acs::kPlus:
-      return ACS_PLUS;
+      return 'n';
     case Acs::kCkboard:
-      return ACS_CKBOARD;
+      return 'a';
     case Acs::kBlock:
-      return ACS_BLOCK;
+      return '0';
     case Acs::kDiamond:
-      return ACS_DIAMOND;
+      return '`';
     case Acs::kDegree:
-      return ACS_DEGREE;
+      return 'f';
     case Acs::kPlminus:
-      return ACS_PLMINUS;
+      return 'g';
     case Acs::kBullet:
-      return ACS_BULLET;
+      return '~';
     case Acs::kUarrow:
-      return ACS_UARROW;
+      return '-';
     case Acs::kDarrow:
-      return ACS_DARROW;
+      return '.';
     case Acs::kLarrow:
-      return ACS_LARROW;
+      return ',';
     case Acs::kRarrow:
-      return ACS_RARROW;
+      return '+';
     case Acs::kLequal:
-      return ACS_LEQUAL;
+      return 'y';
     case Acs::kGequal:
-      return ACS_GEQUAL;
+      return 'z';
     case Acs::kPi:
-      return ACS_PI;
+      return '{';
     case Acs::kSterling:
-      return ACS_STERLING;
+      return '}';
     case Acs::kNone:
       break;
   }
-  return ' ';
-}
-
-attr_t curses_attributes(const CellStyle& style) {
-  attr_t a = A_NORMAL;
-  if (style.bold) a |= A_BOLD;
-  if (style.dim) a |= A_DIM;
-  if (style.blink) a |= A_BLINK;
-  if (style.reverse) a |= A_REVERSE;
-  if (style.underline) a |= A_UNDERLINE;
-  return a;
+  return 0;
 }
 
 }  // namespace
 
-Painter::Painter(bool utf8, ColourDepth depth) : utf8_(utf8), depth_(depth) {
-  for (int pair = 1; pair < pair_count(depth_); ++pair) {
-    const PairColours c = pair_colours(pair, depth_);
-    init_pair(static_cast<short>(pair), static_cast<short>(c.foreground), static_cast<short>(c.background));
+Painter::Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth) : caps_(caps), utf8_(utf8), depth_(depth) {
+  for (int code = 0; code < 256; ++code) {
+    styles_[static_cast<std::size_t>(code)] = style_for(static_cast<std::uint8_t>(code), depth_);
+    glyphs_[static_cast<std::size_t>(code)] = glyph_for(static_cast<std::uint8_t>(code));
   }
+  blank_ = glyph_for(' ');
+  out_.reserve(16 * 1024);
 }
 
-void Painter::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-  const CellStyle style = style_for(attr, depth_);
-  if (style.invisible) ch = ' ';
-  const attr_t attrs = curses_attributes(style);
-  const auto pair = static_cast<short>(style.pair);
+Painter::Glyph Painter::glyph_for(std::uint8_t code) const {
+  Glyph glyph;
   if (utf8_) {
-    const std::array<wchar_t, 2> text = {static_cast<wchar_t>(cp437_to_unicode(ch)), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, text.data(), attrs, pair, nullptr);
-    mvadd_wch(row, col, &cell);
-  } else {
-    const NarrowGlyph glyph = cp437_narrow(ch);
-    const chtype c =
-        glyph.acs != Acs::kNone ? acs_char(glyph.acs) : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
-    mvaddch(row, col, c | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+    const char32_t c = cp437_to_unicode(code);
+    auto& b = glyph.bytes;
+    if (c < 0x80) {
+      b[0] = static_cast<char>(c);
+      glyph.length = 1;
+    } else if (c < 0x800) {
+      b[0] = static_cast<char>(0xC0 | (c >> 6));
+      b[1] = static_cast<char>(0x80 | (c & 0x3F));
+      glyph.length = 2;
+    } else {
+      // The code page's look-alikes all lie in the basic multilingual plane.
+      b[0] = static_cast<char>(0xE0 | (c >> 12));
+      b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      b[2] = static_cast<char>(0x80 | (c & 0x3F));
+      glyph.length = 3;
+    }
+    return glyph;
   }
+  const NarrowGlyph narrow = cp437_narrow(code);
+  const char letter = line_drawing_letter(narrow.acs);
+  const char drawn = letter != 0 ? caps_.line_drawing_map[static_cast<unsigned char>(letter)] : 0;
+  glyph.bytes[0] = drawn != 0 ? drawn : narrow.ascii;
+  glyph.length = 1;
+  glyph.line_drawing = drawn != 0;
+  return glyph;
+}
+
+std::string Painter::style_bytes(const CellStyle& style) const {
+  std::string bytes = caps_.plain;
+  if (style.bold) bytes += caps_.bold_on;
+  if (style.dim) bytes += caps_.dim_on;
+  if (style.blink) bytes += caps_.blink_on;
+  if (style.reverse) bytes += caps_.reverse_on;
+  if (style.underline) bytes += caps_.underline_on;
+  if (style.foreground >= 0) bytes += TerminalCaps::with_colour(caps_.foreground, style.foreground);
+  if (style.background >= 0) bytes += TerminalCaps::with_colour(caps_.background, style.background);
+  return bytes;
+}
+
+void Painter::put(int row, int col, const CellStyle& style, const Glyph& glyph) {
+  // Without a delayed wrap, writing the terminal's last cell would scroll it.
+  if (caps_.margin_wraps && !caps_.wrap_delayed && row == rows_ - 1 && col == cols_ - 1) return;
+  if ((row != cursor_row_ || col != cursor_col_) && !rewrite_gap(row, col)) out_ += caps_.move_to(row, col);
+  if (!style_known_ || !(style == style_)) {
+    out_ += style_bytes(style);
+    style_ = style;
+    style_known_ = true;
+    line_drawing_ = Known::kNo;  // an attribute reset may end line drawing, or not
+  }
+  const Known wanted = glyph.line_drawing ? Known::kOn : Known::kOff;
+  if (line_drawing_ != wanted && !caps_.line_drawing_on.empty()) {
+    out_ += glyph.line_drawing ? caps_.line_drawing_on : caps_.line_drawing_off;
+    line_drawing_ = wanted;
+  }
+  out_.append(glyph.bytes.data(), glyph.length);
+  cursor_row_ = row;
+  cursor_col_ = col + 1;
+  // In the last column the cursor stays put or wraps, depending on the terminal.
+  if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;
+}
+
+// A few unchanged cells between the cursor and the next changed cell are
+// cheaper to write again than a cursor movement, when they need no other
+// attribute; it also keeps short gaps (a word's spaces) in the byte stream.
+bool Painter::rewrite_gap(int row, int col) {
+  constexpr int kLongestGap = 4;
+  if (row != cursor_row_ || col <= cursor_col_ || col - cursor_col_ > kLongestGap || row >= kScreenRows ||
+      col > kScreenCols || !style_known_)
+    return false;
+  const std::size_t first = out_.size();
+  for (int c = cursor_col_; c < col; ++c) {
+    const std::uint16_t cell = shown_[static_cast<std::size_t>(row * kScreenCols + c)];
+    const CellStyle& style = styles_[cell >> 8];
+    const Glyph& glyph = style.invisible ? blank_ : glyphs_[cell & 0xFF];
+    const bool drawing_matches = caps_.line_drawing_on.empty() || line_drawing_ == (glyph.line_drawing ? Known::kOn : Known::kOff);
+    if (!(style == style_) || !drawing_matches) {
+      out_.resize(first);
+      return false;
+    }
+    out_.append(glyph.bytes.data(), glyph.length);
+  }
+  cursor_col_ = col;
+  return true;
 }
 
 void Painter::draw_border(std::uint8_t colour) {
   const CellStyle style = border_style(colour, depth_);
-  cchar_t blank;
-  const std::array<wchar_t, 2> text = {L' ', L'\0'};
-  setcchar(&blank, text.data(), curses_attributes(style), static_cast<short>(style.pair), nullptr);
-  for (int row = 0; row < LINES; ++row)
-    for (int col = row < kScreenRows ? kScreenCols : 0; col < COLS; ++col) mvadd_wch(row, col, &blank);
+  for (int row = 0; row < rows_; ++row)
+    for (int col = row < kScreenRows ? kScreenCols : 0; col < cols_; ++col) put(row, col, style, blank_);
 }
 
-void Painter::paint(const VideoMemory& video, std::uint8_t border, int cursor_row, int cursor_col) {
-  const int rows = std::min(LINES, kScreenRows);
-  const int cols = std::min(COLS, kScreenCols);
+void Painter::set_size(int rows, int cols) {
+  rows_ = std::max(rows, 1);
+  cols_ = std::max(cols, 1);
+  valid_ = false;
+}
+
+std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, int cursor_row, int cursor_col) {
+  out_.clear();
+  if (!valid_) {
+    out_ += caps_.plain;
+    out_ += caps_.clear_all;
+    style_known_ = false;
+    line_drawing_ = Known::kNo;
+    cursor_row_ = caps_.clear_all.empty() ? -1 : 0;
+    cursor_col_ = cursor_row_;
+  }
+  const int rows = std::min(rows_, kScreenRows);
+  const int cols = std::min(cols_, kScreenCols);
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
       const int offset = row * kRowBytes + col * 2;
-      const auto cell = static_cast<std::uint16_t>(video[offset] | video[offset + 1] << 8);
-      auto& shown = shown_[row * kScreenCols + col];
+      const std::uint8_t ch = video[offset];
+      const std::uint8_t attr = video[offset + 1];
+      const auto cell = static_cast<std::uint16_t>(ch | attr << 8);
+      auto& shown = shown_[static_cast<std::size_t>(row * kScreenCols + col)];
       if (valid_ && shown == cell) continue;
       shown = cell;
-      draw_cell(row, col, video[offset], video[offset + 1]);
+      const CellStyle& style = styles_[attr];
+      put(row, col, style, style.invisible ? blank_ : glyphs_[ch]);
     }
   }
   if (!valid_ || border_shown_ != border) {
-    if (LINES > kScreenRows || COLS > kScreenCols) draw_border(border);
+    if (rows_ > kScreenRows || cols_ > kScreenCols) draw_border(border);
     border_shown_ = border;
   }
   valid_ = true;
-  move(std::min(cursor_row, rows - 1), std::min(cursor_col, cols - 1));
-  refresh();
+  const int row = std::clamp(cursor_row, 0, rows - 1);
+  const int col = std::clamp(cursor_col, 0, cols - 1);
+  if (row != cursor_row_ || col != cursor_col_) {
+    out_ += caps_.move_to(row, col);
+    cursor_row_ = row;
+    cursor_col_ = col;
+  }
+  return out_;
 }
 
 }  // namespace lumo

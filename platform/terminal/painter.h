@@ -1,35 +1,73 @@
-// Paints the 80x25 video memory on the curses screen, sending only the cells
-// that changed since the last paint. The area outside 80x25 on a bigger
-// terminal shows the border colour; a smaller terminal shows what fits.
+// Turns the 80x25 video memory into the bytes that show it on the terminal,
+// sending only the cells that changed since the last paint, so that a whole
+// repaint leaves in one write. The area outside 80x25 on a bigger terminal
+// shows the border colour; a smaller terminal shows what fits.
+//
+// The painter only builds bytes; the terminal backend writes them. It keeps
+// what it last sent (cells, style, cursor position) and assumes the terminal
+// holds exactly that until invalidate().
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/pc.h"
 #include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace lumo {
 
 class Painter {
  public:
-  // Needs a running curses screen; sets up the colour pairs.
-  Painter(bool utf8, ColourDepth depth);
+  Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth);
 
-  void paint(const VideoMemory& video, std::uint8_t border, int cursor_row, int cursor_col);
+  // The bytes that bring the terminal to this screen, with the cursor at
+  // (cursor_row, cursor_col); valid until the next call.
+  std::string_view paint(const VideoMemory& video, std::uint8_t border, int cursor_row, int cursor_col);
 
-  // The next paint sends every cell (after a resize or the shell escape).
+  // The terminal's size; the next paint sends everything.
+  void set_size(int rows, int cols);
+  // The next paint clears the terminal and sends every cell (after a resize
+  // or the shell escape, when the terminal's contents are unknown).
   void invalidate() { valid_ = false; }
 
  private:
-  void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr);
+  // How one CP437 code is sent: its bytes, and whether they are letters of
+  // the terminal's line-drawing set.
+  struct Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;
+    bool line_drawing = false;
+  };
+  enum class Known : std::uint8_t { kNo, kOff, kOn };
+
+  Glyph glyph_for(std::uint8_t code) const;
+  std::string style_bytes(const CellStyle& style) const;
+  void put(int row, int col, const CellStyle& style, const Glyph& glyph);
+  bool rewrite_gap(int row, int col);
   void draw_border(std::uint8_t colour);
 
+  const TerminalCaps& caps_;
   bool utf8_;
   ColourDepth depth_;
+  std::array<CellStyle, 256> styles_{};  // by attribute byte
+  std::array<Glyph, 256> glyphs_{};      // by character code
+  Glyph blank_{};
+  int rows_ = kScreenRows;
+  int cols_ = kScreenCols;
+
+  std::string out_;
   std::array<std::uint16_t, kScreenRows * kScreenCols> shown_{};  // character | attribute << 8
   bool valid_ = false;
   int border_shown_ = -1;
+  // What the terminal is set to now; unknown after a clear or an attribute reset.
+  CellStyle style_{};
+  bool style_known_ = false;
+  Known line_drawing_ = Known::kNo;
+  int cursor_row_ = -1;  // -1: not known (e.g. after writing the last column)
+  int cursor_col_ = -1;
 };
 
 }  // namespace lumo

@@ -24,9 +24,10 @@ bool executable_on_path(std::string_view name, std::string_view path) {
   while (start <= path.size()) {
     std::size_t end = path.find(':', start);
     if (end == std::string_view::npos) end = path.size();
-    std::string dir(path.substr(start, end - start));
-    if (dir.empty()) dir = ".";
-    const std::string file = dir + "/" + std::string(name);
+    // An empty entry of PATH is the current folder.
+    const std::string_view dir = end > start ? path.substr(start, end - start) : std::string_view(".");
+    std::string file(dir);
+    file.append("/").append(name);
     struct stat info {};
     if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(file.c_str(), X_OK) == 0) return true;
     start = end + 1;

@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_pc.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,10 +16,8 @@
 #include "platform/terminal/colour_mapping.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/system_services.h"
+#include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_signals.h"
-
-// curses defines border() as a macro; here it is the PC's border colour.
-#undef border
 
 namespace lumo {
 
@@ -41,12 +38,6 @@ void write_all(int fd, std::string_view text) {
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
 }
 
 }  // namespace
@@ -75,56 +66,32 @@ bool TerminalPc::start() {
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(utf8 ? KeyDecoder::Encoding::kUtf8 : KeyDecoder::Encoding::kLatin1);
 
-  // The handlers go in before curses, so that curses leaves INT, TERM and
-  // WINCH to them.
+  auto caps = load_terminal_caps(kTty, error_);
+  if (!caps) return false;
+  caps_ = std::make_unique<TerminalCaps>(std::move(*caps));
   if (!terminal_signals::install(kTty, shell_modes_)) {
     error_ = "no pipe for the resize signal";
     return false;
   }
-  use_tioctl(TRUE);
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    terminal_signals::uninstall();
-    const char* term = std::getenv("TERM");
-    error_ = std::string("unknown terminal type ") + (term ? term : "(TERM is not set)");
-    return false;
-  }
-  if (capability("cup").empty()) {
-    // A terminal that cannot place the cursor cannot show a screen.
-    endwin();
-    terminal_signals::uninstall();
-    const char* term = std::getenv("TERM");
-    error_ = std::string("the terminal type ") + (term ? term : "") + " cannot move the cursor";
-    return false;
-  }
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);
-  intrflush(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  // Every key byte comes through untouched: no CR/LF translation, no flow
-  // control (Ctrl-S and Ctrl-Q are keys), no stripping of the eighth bit.
-  termios modes{};
-  ::tcgetattr(kKeyboard, &modes);
-  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  ::tcsetattr(kKeyboard, TCSANOW, &modes);
-  def_prog_mode();
+  // Every key byte comes through untouched: no line editing, no echo, no
+  // signal keys, no CR/LF translation, no flow control (Ctrl-S and Ctrl-Q
+  // are keys), no stripping of the eighth bit.
+  full_screen_modes_ = shell_modes_;
+  full_screen_modes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
+  full_screen_modes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
+  full_screen_modes_.c_cc[VMIN] = 1;
+  full_screen_modes_.c_cc[VTIME] = 0;
 
-  ColourDepth depth = ColourDepth::kMonochrome;
-  if (has_colors() && start_color() == OK) depth = colour_depth_for(true, COLORS, COLOR_PAIRS);
-  painter_ = std::make_unique<Painter>(utf8, depth);
+  const ColourDepth depth =
+      caps_->has_colours() ? colour_depth_for(true, caps_->colour_count) : ColourDepth::kMonochrome;
+  painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
 
   // What a fatal signal writes to leave full-screen mode.
   const std::string restore =
-      std::string(kMetaEscapeOff) + capability("sgr0") + capability("cnorm") + capability("rmcup") + "\r\n";
+      std::string(kMetaEscapeOff) + caps_->plain + caps_->cursor_shown + caps_->full_screen_off + "\r\n";
   terminal_signals::set_restore_bytes(restore);
   started_ = true;
-  taken_ = true;
-  write_all(kTty, kMetaEscapeOn);
-  terminal_signals::set_restoring(true);
+  take_back();
   return true;
 }
 
@@ -136,31 +103,36 @@ void TerminalPc::ensure_started() {
   }
 }
 
+// Leaves full-screen mode as a shell expects the terminal: attributes off,
+// the cursor shown on the bottom row, the saved screen back, the modes found
+// at start.
 void TerminalPc::give_back() {
   if (!taken_) return;
   terminal_signals::set_restoring(false);
-  curs_set(1);
-  endwin();
-  write_all(kTty, kMetaEscapeOff);
+  std::string bytes = caps_->plain + caps_->cursor_shown + caps_->move_to(rows_ - 1, 0) + caps_->full_screen_off;
+  bytes += kMetaEscapeOff;
+  write_all(kTty, bytes);
+  ::tcsetattr(kKeyboard, TCSADRAIN, &shell_modes_);
   taken_ = false;
 }
 
 void TerminalPc::take_back() {
-  reset_prog_mode();
-  write_all(kTty, kMetaEscapeOn);
+  ::tcsetattr(kKeyboard, TCSADRAIN, &full_screen_modes_);
+  write_all(kTty, caps_->full_screen_on + caps_->line_drawing_enable + std::string(kMetaEscapeOn));
   taken_ = true;
   terminal_signals::set_restoring(true);
   terminal_signals::take_resize();
   follow_size();
 }
 
-// Takes the terminal's present size and repaints everything.
+// Takes the terminal's present size; the next paint sends everything.
 void TerminalPc::follow_size() {
   winsize size{};
-  if (::ioctl(kTty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) resizeterm(size.ws_row, size.ws_col);
-  clearok(curscr, TRUE);
-  erase();
-  painter_->invalidate();
+  if (::ioctl(kTty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    cols_ = size.ws_col;
+  }
+  painter_->set_size(rows_, cols_);
 }
 
 int TerminalPc::decoder_timeout() const {
@@ -231,12 +203,12 @@ void TerminalPc::write_stderr_direct(std::string_view text) { write_all(STDERR_F
 void TerminalPc::present() {
   ensure_started();
   if (terminal_signals::take_resize()) follow_size();
-  painter_->paint(video(), border(), cursor_row(), cursor_col());
+  write_all(kTty, painter_->paint(video(), border(), cursor_row(), cursor_col()));
 }
 
 void TerminalPc::bell() {
   if (taken_) {
-    beep();
+    write_all(kTty, caps_->beep.empty() ? "\a" : caps_->beep);
   } else {
     write_all(STDERR_FILENO, "\a");
   }
@@ -245,8 +217,7 @@ void TerminalPc::bell() {
 int TerminalPc::run_shell(std::string_view banner) {
   ensure_started();
   give_back();
-  const std::string clear = capability("clear");
-  write_all(kTty, clear.empty() ? "\033[H\033[2J" : clear);
+  write_all(kTty, caps_->clear_all.empty() ? "\033[H\033[2J" : caps_->clear_all);
   write_all(STDOUT_FILENO, banner);
   const int status = run_child_shell();
   take_back();

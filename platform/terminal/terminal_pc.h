@@ -1,5 +1,6 @@
-// The PC on a real terminal: video memory painted through ncursesw, keys
-// decoded from the terminal's raw bytes into PC key codes.
+// The PC on a real terminal: video memory painted with the strings of the
+// terminal's description (terminfo), keys decoded from the terminal's raw
+// bytes into PC key codes.
 //
 // Creating a TerminalPc touches nothing; the terminal is taken over by
 // start(), or by the first operation that needs it (painting, reading keys,
@@ -18,6 +19,7 @@
 namespace lumo {
 
 class Painter;
+struct TerminalCaps;
 
 class TerminalPc : public Pc {
  public:
@@ -54,9 +56,13 @@ class TerminalPc : public Pc {
   int decoder_timeout() const;
 
   std::string error_;
-  bool started_ = false;  // curses is set up
+  bool started_ = false;  // the terminal's description is read
   bool taken_ = false;    // the terminal is in full-screen mode now
   termios shell_modes_{};
+  termios full_screen_modes_{};
+  int rows_ = kScreenRows;
+  int cols_ = kScreenCols;
+  std::unique_ptr<TerminalCaps> caps_;
   KeyDecoder decoder_;
   std::unique_ptr<Painter> painter_;
 };

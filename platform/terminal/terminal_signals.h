@@ -20,8 +20,8 @@ namespace lumo::terminal_signals {
 // fatal signal. Returns false when the wake pipe cannot be made.
 bool install(int tty_fd, const termios& modes);
 
-// The bytes that leave full-screen mode (known once curses has read the
-// terminal's description); at most 512 are kept.
+// The bytes that leave full-screen mode (known once the terminal's
+// description is read); at most 512 are kept.
 void set_restore_bytes(std::string_view bytes);
 
 // Puts the handlers found before install() back.

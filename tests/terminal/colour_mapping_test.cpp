@@ -10,7 +10,7 @@ namespace {
 // ANSI numbers: black 0, red 1, green 2, yellow 3, blue 4, magenta 5, cyan 6, white 7.
 TEST(ColourMapping, PcColoursBecomeAnsiColours) {
   const int ansi_of_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(curses_colour(pc), ansi_of_pc[pc]) << pc;
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(ansi_colour(pc), ansi_of_pc[pc]) << pc;
 }
 
 TEST(ColourMapping, SixteenColoursShowEveryForeground) {
@@ -32,26 +32,16 @@ TEST(ColourMapping, EightColoursShowBrightAsBold) {
   EXPECT_FALSE(normal.bold);
 }
 
-// Every attribute gets a pair that holds its colours, distinct attributes
-// with distinct colours never share a pair, and no cell uses curses' pair 0.
-TEST(ColourMapping, PairsHoldTheColoursOfTheirCells) {
-  for (ColourDepth depth : {ColourDepth::kEight, ColourDepth::kSixteen}) {
-    for (int a = 0; a < 256; ++a) {
-      const CellStyle s = style_for(static_cast<std::uint8_t>(a), depth);
-      ASSERT_GT(s.pair, 0) << a;
-      ASSERT_LT(s.pair, pair_count(depth)) << a;
-      const PairColours c = pair_colours(s.pair, depth);
-      EXPECT_EQ(c.foreground, s.foreground) << a;
-      EXPECT_EQ(c.background, s.background) << a;
-    }
-    for (int colour = 0; colour < 16; ++colour) {
-      const CellStyle s = border_style(static_cast<std::uint8_t>(colour), depth);
-      ASSERT_GT(s.pair, 0);
-      ASSERT_LT(s.pair, pair_count(depth));
-      EXPECT_EQ(pair_colours(s.pair, depth).background,
-                depth == ColourDepth::kSixteen ? curses_colour(colour) : curses_colour(colour & 7));
-    }
+// The border colour is a background: all 16 on a terminal with 16 colours,
+// the dark half on one with 8.
+TEST(ColourMapping, BorderShowsItsColourAsBackground) {
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(border_style(static_cast<std::uint8_t>(colour), ColourDepth::kSixteen).background, ansi_colour(colour));
+    EXPECT_EQ(border_style(static_cast<std::uint8_t>(colour), ColourDepth::kEight).background,
+              ansi_colour(colour & 7));
   }
+  EXPECT_TRUE(border_style(1, ColourDepth::kMonochrome).reverse);
+  EXPECT_FALSE(border_style(0, ColourDepth::kMonochrome).reverse);
 }
 
 TEST(ColourMapping, BlackOnBlackOnEightColours) {
@@ -71,15 +61,15 @@ TEST(ColourMapping, MonochromeReversesHighlights) {
   EXPECT_TRUE(style_for(0x0F, ColourDepth::kMonochrome).bold);
   EXPECT_TRUE(style_for(0x01, ColourDepth::kMonochrome).underline);
   EXPECT_TRUE(style_for(0x00, ColourDepth::kMonochrome).invisible);
-  EXPECT_EQ(style_for(0x70, ColourDepth::kMonochrome).pair, 0);
+  EXPECT_EQ(style_for(0x70, ColourDepth::kMonochrome).foreground, -1);
 }
 
 TEST(ColourMapping, DepthFollowsTheTerminal) {
-  EXPECT_EQ(colour_depth_for(false, 0, 0), ColourDepth::kMonochrome);
-  EXPECT_EQ(colour_depth_for(true, 8, 64), ColourDepth::kEight);
-  EXPECT_EQ(colour_depth_for(true, 256, 65536), ColourDepth::kSixteen);
-  EXPECT_EQ(colour_depth_for(true, 16, 64), ColourDepth::kEight);
-  EXPECT_EQ(colour_depth_for(true, 8, 8), ColourDepth::kMonochrome);
+  EXPECT_EQ(colour_depth_for(false, 0), ColourDepth::kMonochrome);
+  EXPECT_EQ(colour_depth_for(true, 8), ColourDepth::kEight);
+  EXPECT_EQ(colour_depth_for(true, 16), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth_for(true, 256), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth_for(true, 2), ColourDepth::kMonochrome);
 }
 
 }  // namespace
