@@ -4,22 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
+#include "verifier/file_crc.h"
 #include "verifier/trailer.h"
 
 namespace checkhdx {
 namespace {
-
-// Large enough that the per-call cost of read() vanishes, small enough that
-// the block stays in the processor's level-2 cache between read() writing it
-// and the CRC reading it. Page-aligned, because the kernel copies into an
-// unaligned buffer at a fraction of the speed on some processors.
-constexpr std::size_t kReadBlock = 256 * 1024;
 
 class OpenFile {
  public:
@@ -61,14 +54,8 @@ bool is_directory(int fd) {
 
 }  // namespace
 
-struct alignas(4096) Verifier::ReadBuffer {
-  std::array<std::uint8_t, kReadBlock> bytes;
-};
-
 Verifier::Verifier(CrcPath path, bool debug_listing, std::FILE* out)
     : path_(path), debug_listing_(debug_listing), out_(out) {}
-
-Verifier::~Verifier() = default;
 
 void Verifier::report(const char* name, const char* verdict, int status) {
   std::fprintf(out_, "%-12s: %s\n", name, verdict);
@@ -91,20 +78,12 @@ void Verifier::check_file(const char* name) {
     return report(name, "ERROR reading file verification data.", 3);
   if (!trailer_valid(trailer)) return report(name, "MISSING or INVALID file verification data.", 3);
 
-  seek_or_die(file.fd(), 0, SEEK_SET);
   ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);  // larger read-ahead from disk
-  if (!buffer_) buffer_ = std::make_unique<ReadBuffer>();
-  std::uint8_t* const buffer = buffer_->bytes.data();
-  std::uint16_t crc = 0;
-  for (off_t remaining = covered; remaining > 0;) {
-    const auto run = static_cast<std::size_t>(std::min<off_t>(remaining, kReadBlock));
-    if (read_full(file.fd(), buffer, run) < run) return report(name, "ERROR reading file contents.", 3);
-    crc = crc16_compute(path_, crc, std::span(buffer, run));
-    remaining -= static_cast<off_t>(run);
-  }
+  const std::optional<std::uint16_t> crc = file_crc(file.fd(), static_cast<std::uint64_t>(covered), path_);
+  if (!crc) return report(name, "ERROR reading file contents.", 3);
 
-  if (debug_listing_) std::fprintf(out_, "%-14s %04X\n", name, crc);
-  if (crc == stored_crc(trailer)) return report(name, "Verified.", 0);
+  if (debug_listing_) std::fprintf(out_, "%-14s %04X\n", name, *crc);
+  if (*crc == stored_crc(trailer)) return report(name, "Verified.", 0);
   report(name, "file contents are INCORRECT.", 4);
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 
 #include "verifier/crc16_fast.h"
 
@@ -17,9 +16,6 @@ class Verifier {
  public:
   // path: how CRCs are computed; out: where the report lines go.
   Verifier(CrcPath path, bool debug_listing, std::FILE* out);
-  ~Verifier();
-  Verifier(const Verifier&) = delete;
-  Verifier& operator=(const Verifier&) = delete;
 
   void check_file(const char* name);
 
@@ -34,8 +30,6 @@ class Verifier {
   bool debug_listing_;
   std::FILE* out_;
   int verify_status_ = 0;
-  struct ReadBuffer;
-  std::unique_ptr<ReadBuffer> buffer_;  // made when the first contents are read
 };
 
 }  // namespace checkhdx

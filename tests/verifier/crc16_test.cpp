@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "verifier/crc16_combine.h"
 #include "verifier/crc16_fast.h"
 #include "verifier/crc16_table.h"
 
@@ -99,6 +100,38 @@ INSTANTIATE_TEST_SUITE_P(AllPaths, Crc16Path, testing::ValuesIn(kAllPaths),
 INSTANTIATE_TEST_SUITE_P(FastPaths, Crc16FastPath,
                          testing::Values(CrcPath::slice16, CrcPath::clmul128, CrcPath::clmul256),
                          [](const auto& param) { return std::string(path_name(param.param)); });
+
+TEST(Crc16Combine, AfterZerosEqualsFeedingZeros) {
+  build_crc16_table();
+  const std::vector<std::uint8_t> zeros(70000);
+  for (std::uint16_t start : {0x0000, 0x0001, 0x8000, 0xBB3D, 0xFFFF})
+    for (std::uint64_t count : {0, 1, 2, 3, 7, 8, 15, 16, 17, 255, 256, 1000, 4096, 65535, 65536, 69999})
+      EXPECT_EQ(crc16_after_zeros(start, count), crc16_update(start, zeros.data(), count))
+          << "start " << start << ", " << count << " zeros";
+}
+
+// Counts too large to feed: zeros in two steps equal zeros in one.
+TEST(Crc16Combine, AfterZerosAddsUpForLargeCounts) {
+  for (std::uint64_t a : {std::uint64_t{1} << 32, (std::uint64_t{1} << 61) + 12345, std::uint64_t{999999999999}})
+    for (std::uint64_t b : {std::uint64_t{1}, std::uint64_t{4097}, (std::uint64_t{1} << 40) - 1})
+      EXPECT_EQ(crc16_after_zeros(crc16_after_zeros(0x1D0F, a), b), crc16_after_zeros(0x1D0F, a + b))
+          << a << " + " << b;
+}
+
+TEST(Crc16Combine, JoinedRunsEqualTheWhole) {
+  build_crc16_table();
+  std::vector<std::uint8_t> data(5000);
+  std::mt19937 random(11);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{2500}, std::size_t{4999},
+                            std::size_t{5000}}) {
+    const auto start = static_cast<std::uint16_t>(random());
+    const std::uint16_t first = crc16_update(start, data.data(), split);
+    const std::uint16_t second = crc16_update(0, data.data() + split, data.size() - split);
+    EXPECT_EQ(crc16_combine(first, second, data.size() - split), crc16_update(start, data.data(), data.size()))
+        << "split at " << split;
+  }
+}
 
 TEST(Crc16Dispatch, BestPathIsSupportedAndNamesRoundTrip) {
   EXPECT_TRUE(path_supported(best_path()));
