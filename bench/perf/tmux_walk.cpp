@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
     // The figures are taken; a program that did not take the quit keys is
     // told so and ended, so that the next walk starts clean.
     if (!p.gone()) {
-      std::fputs("perf_tmux_walk: the program did not quit; ended it\n", stderr);
+      std::fprintf(stderr, "perf_tmux_walk: %s did not quit; ended it\n", program.c_str());
       kill(pid, SIGKILL);
     }
   }

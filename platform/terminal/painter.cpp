@@ -123,7 +123,13 @@ std::string Painter::style_bytes(const CellStyle& style) const {
 void Painter::put(int row, int col, const CellStyle& style, const Glyph& glyph) {
   // Without a delayed wrap, writing the terminal's last cell would scroll it.
   if (caps_.margin_wraps && !caps_.wrap_delayed && row == rows_ - 1 && col == cols_ - 1) return;
-  if ((row != cursor_row_ || col != cursor_col_) && !rewrite_gap(row, col)) out_ += caps_.move_to(row, col);
+  if ((row != cursor_row_ || col != cursor_col_) && !rewrite_gap(row, col)) {
+    if (!caps_.moves_in_style && style_known_) {
+      out_ += caps_.plain;
+      style_known_ = false;
+    }
+    out_ += caps_.move_to(row, col);
+  }
   if (!style_known_ || !(style == style_)) {
     out_ += style_bytes(style);
     style_ = style;

@@ -91,6 +91,7 @@ std::optional<TerminalCaps> load_terminal_caps(int fd, std::string& error) {
   caps.beep = string_capability("bel");
   caps.margin_wraps = tigetflag("am") > 0;
   caps.wrap_delayed = tigetflag("xenl") > 0;
+  caps.moves_in_style = tigetflag("msgr") > 0;
   caps.colour_count = number_capability("colors");
   if (caps.cursor_to.empty()) {
     // A terminal that cannot place the cursor cannot show a screen.

@@ -33,6 +33,7 @@ struct TerminalCaps {
   std::string beep;             // bel
   bool margin_wraps = false;    // am: writing the last column moves to the next row
   bool wrap_delayed = false;    // xenl: ... only with the next character, so the last cell can be written
+  bool moves_in_style = true;   // msgr: the cursor may move while attributes are on
   int colour_count = 0;         // colors
 
   // The bytes that move the cursor to (row, col), counted from 0.

@@ -114,6 +114,16 @@ TEST(Painter, AttributesAreSentWhenTheyChange) {
             "\033[m\033[1m\033[33m\033[44mAB\033[m\033[5m\033[30m\033[47mC\033[m\033[37m\033[40mD");
 }
 
+// A terminal that may not move the cursor with attributes on gets them
+// switched off first, and set again for the next cell.
+TEST(Painter, AttributesOffBeforeAMoveWhereTheTerminalNeedsIt) {
+  TerminalCaps caps = ansi_terminal();
+  caps.moves_in_style = false;
+  PaintedScreen screen(caps);
+  put(screen.video, 2, 0, 'A', 0x07);
+  EXPECT_EQ(screen.repaint(2, 1), "\033[m\033[3;1H\033[m\033[37m\033[40mA");
+}
+
 TEST(Painter, TheLastCellIsLeftAloneWhereWritingItWouldScroll) {
   TerminalCaps caps = ansi_terminal();
   caps.wrap_delayed = false;
