@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 // Last: the terminfo header defines a macro for every capability name.
 #include <term.h>
@@ -51,6 +52,32 @@ std::string expand(const std::string& format, int a, int b) {
   return result != nullptr ? std::string(result) : std::string();
 }
 
+// Each string and flag of TerminalCaps with its terminfo name.
+const std::pair<std::string TerminalCaps::*, const char*> kStrings[] = {
+    {&TerminalCaps::cursor_to, "cup"},
+    {&TerminalCaps::plain, "sgr0"},
+    {&TerminalCaps::bold_on, "bold"},
+    {&TerminalCaps::dim_on, "dim"},
+    {&TerminalCaps::blink_on, "blink"},
+    {&TerminalCaps::reverse_on, "rev"},
+    {&TerminalCaps::underline_on, "smul"},
+    {&TerminalCaps::foreground, "setaf"},
+    {&TerminalCaps::background, "setab"},
+    {&TerminalCaps::line_drawing_on, "smacs"},
+    {&TerminalCaps::line_drawing_off, "rmacs"},
+    {&TerminalCaps::line_drawing_enable, "enacs"},
+    {&TerminalCaps::full_screen_on, "smcup"},
+    {&TerminalCaps::full_screen_off, "rmcup"},
+    {&TerminalCaps::cursor_shown, "cnorm"},
+    {&TerminalCaps::clear_all, "clear"},
+    {&TerminalCaps::beep, "bel"},
+};
+const std::pair<bool TerminalCaps::*, const char*> kFlags[] = {
+    {&TerminalCaps::margin_wraps, "am"},
+    {&TerminalCaps::wrap_delayed, "xenl"},
+    {&TerminalCaps::moves_in_style, "msgr"},
+};
+
 }  // namespace
 
 std::string TerminalCaps::move_to(int row, int col) const { return expand(cursor_to, row, col); }
@@ -65,33 +92,15 @@ std::optional<TerminalCaps> load_terminal_caps(int fd, std::string& error) {
     return std::nullopt;
   }
   TerminalCaps caps;
-  caps.cursor_to = string_capability("cup");
-  caps.plain = string_capability("sgr0");
-  caps.bold_on = string_capability("bold");
-  caps.dim_on = string_capability("dim");
-  caps.blink_on = string_capability("blink");
-  caps.reverse_on = string_capability("rev");
-  caps.underline_on = string_capability("smul");
-  caps.foreground = string_capability("setaf");
-  caps.background = string_capability("setab");
-  caps.line_drawing_on = string_capability("smacs");
-  caps.line_drawing_off = string_capability("rmacs");
-  caps.line_drawing_enable = string_capability("enacs");
-  const std::string pairs = string_capability("acsc");
+  for (const auto& [field, name] : kStrings) caps.*field = string_capability(name);
+  for (const auto& [field, name] : kFlags) caps.*field = tigetflag(name) > 0;
   if (!caps.line_drawing_on.empty()) {
+    const std::string pairs = string_capability("acsc");
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
       const auto letter = static_cast<unsigned char>(pairs[i]);
       if (letter < caps.line_drawing_map.size()) caps.line_drawing_map[letter] = pairs[i + 1];
     }
   }
-  caps.full_screen_on = string_capability("smcup");
-  caps.full_screen_off = string_capability("rmcup");
-  caps.cursor_shown = string_capability("cnorm");
-  caps.clear_all = string_capability("clear");
-  caps.beep = string_capability("bel");
-  caps.margin_wraps = tigetflag("am") > 0;
-  caps.wrap_delayed = tigetflag("xenl") > 0;
-  caps.moves_in_style = tigetflag("msgr") > 0;
   caps.colour_count = number_capability("colors");
   if (caps.cursor_to.empty()) {
     // A terminal that cannot place the cursor cannot show a screen.
