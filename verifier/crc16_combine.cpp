@@ -7,7 +7,7 @@
 namespace checkhdx {
 namespace {
 
-constexpr std::uint16_t kOne = 0x8000;     // x^0
+constexpr std::uint16_t kOne = 0x8000;       // x^0
 constexpr std::uint16_t kZeroByte = 0x0080;  // x^8
 
 constexpr std::uint16_t times_x(std::uint16_t a) {

@@ -103,8 +103,8 @@ std::ptrdiff_t read_if_cached(int fd, std::uint8_t* into, std::size_t count, std
 unsigned crc_parts(std::uint64_t length) {
   cpu_set_t usable;
   const int cpus = ::sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
-  const std::uint64_t most = std::min<std::uint64_t>({kMaxParts, static_cast<std::uint64_t>(std::max(cpus, 1)),
-                                                      length / kMinPartLength});
+  const std::uint64_t most =
+      std::min<std::uint64_t>({kMaxParts, static_cast<std::uint64_t>(std::max(cpus, 1)), length / kMinPartLength});
   return static_cast<unsigned>(std::max<std::uint64_t>(most, 1));
 }
 

@@ -292,14 +292,19 @@ int main(int argc, char** argv) {
     if (a == "--") break;
     if (i + 1 >= argc) return 2;
     const std::string v = argv[++i];
-    if (a == "--dir") dir = v;
-    else if (a == "--step") steps.push_back(parse_step(v));
-    else if (a == "--quit") quit.push_back(v);
-    else return 2;
+    if (a == "--dir")
+      dir = v;
+    else if (a == "--step")
+      steps.push_back(parse_step(v));
+    else if (a == "--quit")
+      quit.push_back(v);
+    else
+      return 2;
   }
   if (i + 1 >= argc) {
-    std::fputs("usage: perf_tmux_walk [--dir D] [--step LABEL:KEY:COUNT[:TEXT]]... [--quit KEY]... -- PROGRAM ARGS...\n",
-               stderr);
+    std::fputs(
+        "usage: perf_tmux_walk [--dir D] [--step LABEL:KEY:COUNT[:TEXT]]... [--quit KEY]... -- PROGRAM ARGS...\n",
+        stderr);
     return 2;
   }
   std::string command = "cd " + shell_quote(dir) + " && exec";

@@ -90,8 +90,8 @@ void file_crc_parts(benchmark::State& state) {
   const checkhdx::CrcPath path = checkhdx::best_path();
   for (auto _ : state) benchmark::DoNotOptimize(checkhdx::file_crc_in_parts(file.fd(), file.length(), path, parts));
   state.SetLabel(std::string(checkhdx::path_name(path)));
-  state.counters["GB/s"] = benchmark::Counter(static_cast<double>(file.length()),
-                                              benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
+  state.counters["GB/s"] = benchmark::Counter(
+      static_cast<double>(file.length()), benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
 
 BENCHMARK(file_crc_parts)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);

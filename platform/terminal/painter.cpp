@@ -69,7 +69,8 @@ char line_drawing_letter(Acs acs) {
 
 }  // namespace
 
-Painter::Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth) : caps_(caps), utf8_(utf8), depth_(depth) {
+Painter::Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth)
+    : caps_(caps), utf8_(utf8), uses_line_drawing_(!utf8 && !caps.line_drawing_on.empty()), depth_(depth) {
   for (int code = 0; code < 256; ++code) {
     styles_[static_cast<std::size_t>(code)] = style_for(static_cast<std::uint8_t>(code), depth_);
     glyphs_[static_cast<std::size_t>(code)] = glyph_for(static_cast<std::uint8_t>(code));
@@ -134,10 +135,10 @@ void Painter::put(int row, int col, const CellStyle& style, const Glyph& glyph) 
     out_ += style_bytes(style);
     style_ = style;
     style_known_ = true;
-    line_drawing_ = Known::kNo;  // an attribute reset may end line drawing, or not
+    line_drawing_ = Known::kUnknown;  // an attribute reset may end line drawing, or not
   }
   const Known wanted = glyph.line_drawing ? Known::kOn : Known::kOff;
-  if (line_drawing_ != wanted && !caps_.line_drawing_on.empty()) {
+  if (uses_line_drawing_ && line_drawing_ != wanted) {
     out_ += glyph.line_drawing ? caps_.line_drawing_on : caps_.line_drawing_off;
     line_drawing_ = wanted;
   }
@@ -161,7 +162,8 @@ bool Painter::rewrite_gap(int row, int col) {
     const std::uint16_t cell = shown_[static_cast<std::size_t>(row * kScreenCols + c)];
     const CellStyle& style = styles_[cell >> 8];
     const Glyph& glyph = style.invisible ? blank_ : glyphs_[cell & 0xFF];
-    const bool drawing_matches = caps_.line_drawing_on.empty() || line_drawing_ == (glyph.line_drawing ? Known::kOn : Known::kOff);
+    const bool drawing_matches =
+        !uses_line_drawing_ || line_drawing_ == (glyph.line_drawing ? Known::kOn : Known::kOff);
     if (!(style == style_) || !drawing_matches) {
       out_.resize(first);
       return false;
@@ -190,7 +192,7 @@ std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, i
     out_ += caps_.plain;
     out_ += caps_.clear_all;
     style_known_ = false;
-    line_drawing_ = Known::kNo;
+    line_drawing_ = Known::kUnknown;
     cursor_row_ = caps_.clear_all.empty() ? -1 : 0;
     cursor_col_ = cursor_row_;
   }

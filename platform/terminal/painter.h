@@ -41,7 +41,7 @@ class Painter {
     std::uint8_t length = 0;
     bool line_drawing = false;
   };
-  enum class Known : std::uint8_t { kNo, kOff, kOn };
+  enum class Known : std::uint8_t { kUnknown, kOff, kOn };
 
   Glyph glyph_for(std::uint8_t code) const;
   std::string style_bytes(const CellStyle& style) const;
@@ -51,6 +51,7 @@ class Painter {
 
   const TerminalCaps& caps_;
   bool utf8_;
+  bool uses_line_drawing_;  // a narrow terminal with a line-drawing set
   ColourDepth depth_;
   std::array<CellStyle, 256> styles_{};  // by attribute byte
   std::array<Glyph, 256> glyphs_{};      // by character code
@@ -65,7 +66,7 @@ class Painter {
   // What the terminal is set to now; unknown after a clear or an attribute reset.
   CellStyle style_{};
   bool style_known_ = false;
-  Known line_drawing_ = Known::kNo;
+  Known line_drawing_ = Known::kUnknown;
   int cursor_row_ = -1;  // -1: not known (e.g. after writing the last column)
   int cursor_col_ = -1;
 };

@@ -10,16 +10,16 @@
 namespace lumo {
 
 struct TerminalCaps {
-  std::string cursor_to;        // cup: moves the cursor, with row and column parameters
-  std::string plain;            // sgr0: every attribute and colour off
-  std::string bold_on;          // bold
-  std::string dim_on;           // dim
-  std::string blink_on;         // blink
-  std::string reverse_on;       // rev
-  std::string underline_on;     // smul
-  std::string foreground;       // setaf, with the colour parameter
-  std::string background;       // setab
-  std::string line_drawing_on;  // smacs
+  std::string cursor_to;            // cup: moves the cursor, with row and column parameters
+  std::string plain;                // sgr0: every attribute and colour off
+  std::string bold_on;              // bold
+  std::string dim_on;               // dim
+  std::string blink_on;             // blink
+  std::string reverse_on;           // rev
+  std::string underline_on;         // smul
+  std::string foreground;           // setaf, with the colour parameter
+  std::string background;           // setab
+  std::string line_drawing_on;      // smacs
   std::string line_drawing_off;     // rmacs
   std::string line_drawing_enable;  // enacs: sent once before line drawing works
   // acsc: the byte the terminal draws for each line-drawing letter (the

@@ -87,8 +87,8 @@ bool TerminalPc::start() {
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
 
   // What a fatal signal writes to leave full-screen mode.
-  const std::string restore =
-      std::string(kMetaEscapeOff) + caps_->plain + caps_->cursor_shown + caps_->full_screen_off + "\r\n";
+  const std::string restore = std::string(kMetaEscapeOff) + caps_->line_drawing_off + caps_->plain +
+                              caps_->cursor_shown + caps_->full_screen_off + "\r\n";
   terminal_signals::set_restore_bytes(restore);
   started_ = true;
   take_back();
@@ -103,13 +103,14 @@ void TerminalPc::ensure_started() {
   }
 }
 
-// Leaves full-screen mode as a shell expects the terminal: attributes off,
-// the cursor shown on the bottom row, the saved screen back, the modes found
-// at start.
+// Leaves full-screen mode as a shell expects the terminal: line drawing and
+// attributes off, the cursor shown on the bottom row, the saved screen back,
+// the modes found at start.
 void TerminalPc::give_back() {
   if (!taken_) return;
   terminal_signals::set_restoring(false);
-  std::string bytes = caps_->plain + caps_->cursor_shown + caps_->move_to(rows_ - 1, 0) + caps_->full_screen_off;
+  std::string bytes = caps_->line_drawing_off + caps_->plain + caps_->cursor_shown + caps_->move_to(rows_ - 1, 0) +
+                      caps_->full_screen_off;
   bytes += kMetaEscapeOff;
   write_all(kTty, bytes);
   ::tcsetattr(kKeyboard, TCSADRAIN, &shell_modes_);

@@ -37,8 +37,7 @@ TEST(ColourMapping, EightColoursShowBrightAsBold) {
 TEST(ColourMapping, BorderShowsItsColourAsBackground) {
   for (int colour = 0; colour < 16; ++colour) {
     EXPECT_EQ(border_style(static_cast<std::uint8_t>(colour), ColourDepth::kSixteen).background, ansi_colour(colour));
-    EXPECT_EQ(border_style(static_cast<std::uint8_t>(colour), ColourDepth::kEight).background,
-              ansi_colour(colour & 7));
+    EXPECT_EQ(border_style(static_cast<std::uint8_t>(colour), ColourDepth::kEight).background, ansi_colour(colour & 7));
   }
   EXPECT_TRUE(border_style(1, ColourDepth::kMonochrome).reverse);
   EXPECT_FALSE(border_style(0, ColourDepth::kMonochrome).reverse);

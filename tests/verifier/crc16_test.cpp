@@ -123,8 +123,8 @@ TEST(Crc16Combine, JoinedRunsEqualTheWhole) {
   std::vector<std::uint8_t> data(5000);
   std::mt19937 random(11);
   for (auto& b : data) b = static_cast<std::uint8_t>(random());
-  for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{2500}, std::size_t{4999},
-                            std::size_t{5000}}) {
+  for (std::size_t split :
+       {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{2500}, std::size_t{4999}, std::size_t{5000}}) {
     const auto start = static_cast<std::uint16_t>(random());
     const std::uint16_t first = crc16_update(start, data.data(), split);
     const std::uint16_t second = crc16_update(0, data.data() + split, data.size() - split);

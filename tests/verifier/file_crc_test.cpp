@@ -81,8 +81,8 @@ TEST_F(FileCrc, EveryCutAndCachedReaderGivesTheByteWiseCrc) {
                             {"cached_below_300000", cached_below_300000},
                             {"odd_pieces", odd_pieces},
                             {"overclaiming", overclaiming}};
-  const std::size_t lengths[] = {0,         1,          4095,      4096,           4097,           kBlock - 1,
-                                 kBlock,    kBlock + 1, 3 * kBlock + 4097, bytes_.size() - 1, bytes_.size()};
+  const std::size_t lengths[] = {
+      0, 1, 4095, 4096, 4097, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 4097, bytes_.size() - 1, bytes_.size()};
   for (const Reader& reader : readers)
     for (std::size_t length : lengths)
       for (unsigned parts : {0U, 1U, 2U, 3U, 4U, 7U}) {
