@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/terminal/cp437_glyphs.h"
 
 namespace lumo {
@@ -10,8 +11,6 @@ namespace lumo {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr KeyCode kEscKey = 0x1B;
-constexpr KeyCode kBackspace = 0x08;
 constexpr KeyCode kCtrlAt = 0x103;  // Ctrl-2 on the PC: no character, scan code 3
 constexpr KeyCode kShiftTab = 0x10F;
 constexpr KeyCode kAltLeftBracket = 0x11A;
@@ -224,15 +223,15 @@ KeyDecoder::Parse KeyDecoder::parse_at(std::size_t i, bool no_more) const {
   const std::uint8_t b = bytes_[i].value;
   if (b == kEsc) return parse_escape(i, no_more);
   if (b >= 0x80) return parse_multibyte(i, no_more);
-  if (b == 0x7F) return {false, 1, kBackspace};
+  if (b == 0x7F) return {false, 1, key::Backspace};
   if (b == 0x00) return {false, 1, kCtrlAt};
   return {false, 1, static_cast<KeyCode>(b)};
 }
 
 KeyDecoder::Parse KeyDecoder::parse_escape(std::size_t i, bool no_more) const {
-  if (i + 1 >= bytes_.size()) return no_more ? Parse{false, 1, kEscKey} : pending();
+  if (i + 1 >= bytes_.size()) return no_more ? Parse{false, 1, key::Esc} : pending();
   // A byte that came after the wait is a key of its own.
-  if (bytes_[i + 1].time - bytes_[i].time >= kEscapeWait) return {false, 1, kEscKey};
+  if (bytes_[i + 1].time - bytes_[i].time >= kEscapeWait) return {false, 1, key::Esc};
   const std::uint8_t c = bytes_[i + 1].value;
   if (c == '[') return parse_csi(i, no_more);
   if (c == 'O') return parse_ss3(i, no_more);
@@ -242,10 +241,10 @@ KeyDecoder::Parse KeyDecoder::parse_escape(std::size_t i, bool no_more) const {
     const Parse inner = parse_escape(i + 1, no_more);
     if (inner.need_more) return inner;
     if (inner.fkey != 0) return {false, 1 + inner.length, function_key(inner.fkey).alt, inner.fkey};
-    return {false, 1, kEscKey};
+    return {false, 1, key::Esc};
   }
   if (const auto alt = alt_key(c)) return {false, 2, *alt};
-  return {false, 1, kEscKey};
+  return {false, 1, key::Esc};
 }
 
 KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {

@@ -1,6 +1,7 @@
 // The colour editor (Alt-F9): Up and Down choose an offered item, Left and
 // Right step its colour and show the effect at once, F10 saves, Esc or F9
 // leave without saving (the changes stay in effect).
+#include "platform/key_codes.h"
 #include "reader/colour/color_items.h"
 #include "reader/colour/colours.h"
 #include "reader/reader.h"
@@ -8,13 +9,6 @@
 namespace lumo {
 
 namespace {
-constexpr KeyCode kEsc = 0x1B;
-constexpr KeyCode kF9 = 0x143;
-constexpr KeyCode kF10 = 0x144;
-constexpr KeyCode kUp = 0x148;
-constexpr KeyCode kLeft = 0x14B;
-constexpr KeyCode kRight = 0x14D;
-constexpr KeyCode kDown = 0x150;
 
 constexpr int kMainWord = 0;
 constexpr int kHighlightWord = 1;
@@ -31,27 +25,27 @@ void Colours::color_editor() {
   show_item(item);
   for (;;) {
     switch (const KeyCode key = r_.video.get_key()) {
-      case kUp:
+      case key::Up:
         item = previous_offered_item(item);
         show_item(item);
         break;
-      case kDown:
+      case key::Down:
         item = next_offered_item(item);
         show_item(item);
         break;
-      case kLeft:
-      case kRight: {
+      case key::Left:
+      case key::Right: {
         std::uint16_t& word = colors_.*kColorWordMembers[static_cast<std::size_t>(item / 2)];
-        word = step_color_part(word, item, key == kRight ? 1 : -1);
+        word = step_color_part(word, item, key == key::Right ? 1 : -1);
         colrset(item);
         break;
       }
-      case kF10:
+      case key::F10:
         // A file that cannot be written is said so; the colours stay in effect.
         r_.screen.show_message(save_colors() ? "Color settings saved." : "Can't write color file.");
         return;
-      case kEsc:
-      case kF9:
+      case key::Esc:
+      case key::F9:
         r_.screen.show_message("");
         return;
       default:

@@ -1,18 +1,15 @@
 // Leaving the reader: the exit prompt, and the shell escape that comes back
 // to the screen exactly as it was left.
+#include "platform/key_codes.h"
 #include "reader/reader.h"
 
 namespace lumo {
 
-namespace {
-constexpr KeyCode kEnter = 0x0D;
-}  // namespace
-
 void Navigator::exit_prompt() {
   r_.screen.show_message("Press Y or Enter to exit program.");
   const KeyCode key = r_.video.get_key();
-  if (key != kEnter) r_.video.put_char(static_cast<std::uint8_t>(key & 0xFF));
-  if (key == 'y' || key == 'Y' || key == kEnter) r_.startup.shutdown(0);
+  if (key != key::Enter) r_.video.put_char(static_cast<std::uint8_t>(key & 0xFF));
+  if (key == 'y' || key == 'Y' || key == key::Enter) r_.startup.shutdown(0);
   r_.screen.show_message("Exit cancelled.");
 }
 

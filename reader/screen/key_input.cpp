@@ -1,4 +1,5 @@
 // get_key: the hidden debug switch and the accent composition over the BIOS keys.
+#include "platform/key_codes.h"
 #include "reader/reader.h"
 #include "reader/screen/accent_composition.h"
 #include "reader/screen/video.h"
@@ -7,7 +8,7 @@ namespace lumo {
 
 KeyCode Video::read_key_switching_debug() {
   KeyCode key = read_bios_key();
-  while (key == kCtrlF8) {
+  while (key == key::CtrlF8) {  // flips debug_mode, never passed on
     debug_mode_ = !debug_mode_;
     key = read_bios_key();
   }

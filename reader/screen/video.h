@@ -28,9 +28,7 @@ inline constexpr int ATTR_HIGHLIGHT = 0x70;
 inline constexpr std::uint16_t kMonoSegment = 0xB000;
 inline constexpr std::uint16_t kColourSegment = 0xB800;
 
-inline constexpr int kMessageRow = 24;       // the message line; rows above it are the document window
-
-inline constexpr KeyCode kCtrlF8 = 0x165;  // flips debug_mode, never passed on
+inline constexpr int kMessageRow = 24;  // the message line; rows above it are the document window
 
 // A text given as characters, seen as the CP437 bytes it holds.
 inline std::span<const std::uint8_t> text_bytes(std::string_view text) {
@@ -58,9 +56,9 @@ class Video {
   void set_border(std::uint8_t colour);  // only in mode 3
   CursorPos get_cursor() const;
   void set_cursor(int row, int col);
-  void clear_screen();                     // all 25 rows grey on black
-  void clear_rows(int first, int last);    // whole rows in the main colour
-  void clear_to_eol();                     // from the cursor, in attribute_for(cursor row); the cursor stays
+  void clear_screen();                   // all 25 rows grey on black
+  void clear_rows(int first, int last);  // whole rows in the main colour
+  void clear_to_eol();                   // from the cursor, in attribute_for(cursor row); the cursor stays
 
   // Keyboard and printer.
   KeyCode read_bios_key();

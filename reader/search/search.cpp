@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "reader/reader.h"
 #include "reader/search/index_filter.h"
 #include "reader/search/pattern_match.h"
 
 namespace lumo {
-
-namespace {
-constexpr KeyCode kEnter = 0x0D;
-constexpr KeyCode kEsc = 0x1B;
-constexpr KeyCode kBackspace = 0x08;
-}  // namespace
 
 DocId Search::search_buffer_id() {
   DocId id;
@@ -37,13 +32,13 @@ void Search::show_search_buffer() {
 bool Search::read_pattern(KeyCode key) {
   search_pos_ = 0;
   search_pattern_.clear();
-  while (search_pattern_.size() < kPatternMax && key != kEnter) {
-    if (key == kBackspace) {
+  while (search_pattern_.size() < kPatternMax && key != key::Enter) {
+    if (key == key::Backspace) {
       if (!search_pattern_.empty()) {
         search_pattern_.pop_back();
         r_.video.put_text(std::string_view("\b \b"));
       }
-    } else if (key == kEsc) {
+    } else if (key == key::Esc) {
       r_.screen.show_message("Search cancelled.");
       return false;
     } else {
@@ -59,13 +54,13 @@ bool Search::read_pattern(KeyCode key) {
 void Search::ask_pattern() {
   r_.screen.show_message("Enter word(s) to find:");
   const KeyCode key = r_.video.get_key();
-  if (key == kEnter && search_pattern_.empty()) {
+  if (key == key::Enter && search_pattern_.empty()) {
     r_.screen.show_message("No search pattern specified.");
     return;
   }
   // Enter alone keeps the pattern and the position: the search goes on
   // after the last hit. A cancelled pattern leaves the one before it.
-  if (key != kEnter) {
+  if (key != key::Enter) {
     const std::string previous = search_pattern_;
     if (!read_pattern(key)) {
       search_pattern_ = previous;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "reader/colour/color_items.h"
 #include "tests/screen/plain_document.h"
 
@@ -13,14 +14,6 @@ namespace lumo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr KeyCode kEsc = 0x1B;
-constexpr KeyCode kF9 = 0x143;
-constexpr KeyCode kF10 = 0x144;
-constexpr KeyCode kUp = 0x148;
-constexpr KeyCode kLeft = 0x14B;
-constexpr KeyCode kRight = 0x14D;
-constexpr KeyCode kDown = 0x150;
 
 const std::string kHint = "F6 to go back   F1-HELP";
 
@@ -82,9 +75,8 @@ TEST(ColourItems, StepRules) {
     std::uint16_t result;
   };
   const Case cases[] = {
-      {0x0F, 0, +1, 0x00},   {0x07, 1, -1, 0x77},   {0x87, 1, +1, 0x17},  {0x00, 0, -1, 0x0F},
-      {0x70, 1, +1, 0x00},   {0x1234, 0, +1, 0x35}, {0x1234, 1, +1, 0x44}, {0xF5, 6, +1, 0xF6},
-      {0x8F, 14, +1, 0x80},
+      {0x0F, 0, +1, 0x00},   {0x07, 1, -1, 0x77},   {0x87, 1, +1, 0x17}, {0x00, 0, -1, 0x0F},  {0x70, 1, +1, 0x00},
+      {0x1234, 0, +1, 0x35}, {0x1234, 1, +1, 0x44}, {0xF5, 6, +1, 0xF6}, {0x8F, 14, +1, 0x80},
   };
   for (const Case& c : cases)
     EXPECT_EQ(step_color_part(c.word, c.item, c.step), c.result) << std::hex << c.word << " item " << c.item;
@@ -93,31 +85,31 @@ TEST(ColourItems, StepRules) {
 TEST_F(ColourEditorTest, StartsOnItemZeroAndWalksTheOfferedItems) {
   edit({});
   EXPECT_EQ(message(), label(0));
-  edit({kUp});
+  edit({key::Up});
   EXPECT_EQ(message(), label(15));
-  edit({kUp, kDown});
+  edit({key::Up, key::Down});
   EXPECT_EQ(message(), label(0));
-  edit({kDown});  // every Alt-F9 starts again from item 0
+  edit({key::Down});  // every Alt-F9 starts again from item 0
   EXPECT_EQ(message(), label(1));
-  edit({kDown, kDown, kDown, kDown});
+  edit({key::Down, key::Down, key::Down, key::Down});
   EXPECT_EQ(message(), label(6));
-  edit({kDown, kDown, kDown, kDown, kDown});
+  edit({key::Down, key::Down, key::Down, key::Down, key::Down});
   EXPECT_EQ(message(), label(12));
-  edit({kDown, kDown, kDown, kDown, kDown, kUp});
+  edit({key::Down, key::Down, key::Down, key::Down, key::Down, key::Up});
   EXPECT_EQ(message(), label(6));
 }
 
 TEST_F(ColourEditorTest, LeftAndRightStepTheSelectedPart) {
   colours().main = 0x0F;
-  edit({kRight});
+  edit({key::Right});
   EXPECT_EQ(colours().main, 0x00);
   colours().main = 0x07;
-  edit({kDown, kLeft});
+  edit({key::Down, key::Left});
   EXPECT_EQ(colours().main, 0x77);
   colours().main = 0x87;
-  edit({kDown, kRight});
+  edit({key::Down, key::Right});
   EXPECT_EQ(colours().main, 0x17);
-  edit({kUp, kRight, kRight});  // item 15: cursor select background
+  edit({key::Up, key::Right, key::Right});  // item 15: cursor select background
   EXPECT_EQ(colours().cursor_select, 0x10);
 }
 
@@ -127,14 +119,14 @@ TEST_F(ColourEditorTest, BottomLineItemsRecolourTheMessageLineWithoutRewritingIt
     std::uint16_t result;
   };
   const Case cases[] = {
-      {{kDown, kDown, kDown, kDown, kDown}, 0x08},         // item 12, foreground
-      {{kDown, kDown, kDown, kDown, kDown, kDown}, 0x18},  // item 13, background
+      {{key::Down, key::Down, key::Down, key::Down, key::Down}, 0x08},             // item 12, foreground
+      {{key::Down, key::Down, key::Down, key::Down, key::Down, key::Down}, 0x18},  // item 13, background
   };
   for (const Case& c : cases) {
     edit(c.to_item);
     const std::string shown = t.pc.row_text(24);
     std::vector<KeyCode> keys = c.to_item;
-    keys.push_back(kRight);
+    keys.push_back(key::Right);
     edit(keys);
     EXPECT_EQ(colours().bottom_line, c.result);
     EXPECT_EQ(t.pc.row_text(24), shown);
@@ -144,13 +136,13 @@ TEST_F(ColourEditorTest, BottomLineItemsRecolourTheMessageLineWithoutRewritingIt
 }
 
 TEST_F(ColourEditorTest, BorderItemSetsTheBorderAtOnce) {
-  edit({kDown, kDown, kDown, kDown, kLeft});  // item 6
+  edit({key::Down, key::Down, key::Down, key::Down, key::Left});  // item 6
   EXPECT_EQ(colours().border, 0x0F);
   EXPECT_EQ(t.pc.border(), 0x0F);
 }
 
 TEST_F(ColourEditorTest, F10SavesTheDefaultsAsEighteenBytes) {
-  edit({kF10});
+  edit({key::F10});
   EXPECT_EQ(file_bytes(dir.path() / "colors.hdx"),
             std::string("\x07\x00\x70\x00\x07\x00\x00\x00\x07\x00\x07\x00\x07\x00\x70\x00\x07\x00", 18));
   EXPECT_EQ(t.pc.row_trimmed(24), " Color settings saved." + std::string(56 - 22, ' ') + kHint);
@@ -158,8 +150,8 @@ TEST_F(ColourEditorTest, F10SavesTheDefaultsAsEighteenBytes) {
 }
 
 TEST_F(ColourEditorTest, EscAndF9KeepTheColoursButNotTheFile) {
-  for (KeyCode leave : {kEsc, kF9}) {
-    edit({kDown, kDown, kDown, kDown, kDown, kRight, leave});
+  for (KeyCode leave : {key::Esc, key::F9}) {
+    edit({key::Down, key::Down, key::Down, key::Down, key::Down, key::Right, leave});
     EXPECT_FALSE(fs::exists(dir.path() / "colors.hdx"));
     EXPECT_EQ(t.pc.row_trimmed(24), std::string(56, ' ') + kHint);
     EXPECT_EQ(t.pc.attr_at(24, 60), colours().bottom_line);
@@ -171,7 +163,7 @@ TEST_F(ColourEditorTest, EscAndF9KeepTheColoursButNotTheFile) {
 }
 
 TEST_F(ColourEditorTest, TheNextStartUsesTheSavedColours) {
-  edit({kDown, kDown, kDown, kDown, kDown, kRight, kF10});
+  edit({key::Down, key::Down, key::Down, key::Down, key::Down, key::Right, key::F10});
   TestReader next;
   next.reader.colours.load_colors("colors.hdx");
   EXPECT_EQ(next.reader.colours.colors().bottom_line, 0x08);
@@ -183,14 +175,14 @@ TEST_F(ColourEditorTest, TheNextStartUsesTheSavedColours) {
 TEST_F(ColourEditorTest, F10WhenTheFileCannotBeWrittenSaysSoAndKeepsTheColours) {
   TestReader elsewhere;
   elsewhere.reader.colours.load_colors("missing-folder/colors.hdx");
-  elsewhere.pc.push_keys({kDown, kDown, kDown, kDown, kDown, kRight, kF10});
+  elsewhere.pc.push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Right, key::F10});
   elsewhere.reader.colours.color_editor();
   EXPECT_EQ(elsewhere.pc.row_trimmed(24).substr(0, 24), " Can't write color file.");
   EXPECT_EQ(elsewhere.reader.colours.colors().bottom_line, 0x08);
 }
 
 TEST_F(ColourEditorTest, OtherKeysAreRefusedAndTheEditorGoesOn) {
-  edit({'x', kRight});
+  edit({'x', key::Right});
   EXPECT_EQ(message(), " Invalid key.");
   EXPECT_EQ(t.pc.bells(), 1);
   EXPECT_EQ(colours().main, 0x08);

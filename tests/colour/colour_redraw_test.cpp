@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
 #include "tests/screen/plain_document.h"
 
 namespace lumo::testing {
 namespace {
-
-constexpr KeyCode kRight = 0x14D;
-constexpr KeyCode kDown = 0x150;
-constexpr KeyCode kEsc = 0x1B;
 
 TEST(ColourRedraw, ChangingTheMainColourRedrawsTheDocumentFromItsTop) {
   TempDir dir(true);
@@ -16,7 +13,7 @@ TEST(ColourRedraw, ChangingTheMainColourRedrawsTheDocumentFromItsTop) {
   t.reader.viewer.home_command();
   t.reader.viewer.page_down();
   ASSERT_NE(t.pc.row_trimmed(0), numbered_line(0));
-  t.pc.push_keys({kRight, kEsc});
+  t.pc.push_keys({key::Right, key::Esc});
   t.reader.colours.color_editor();
   EXPECT_EQ(t.reader.colours.colors().main, 0x08);
   EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(0));
@@ -30,7 +27,7 @@ TEST(ColourRedraw, ChangingTheHighlightBackgroundRedrawsTheDocument) {
   open_plain_document(t, dir, 60);
   t.reader.viewer.home_command();
   t.reader.viewer.page_down();
-  t.pc.push_keys({kDown, kDown, kDown, kRight, kEsc});  // item 3
+  t.pc.push_keys({key::Down, key::Down, key::Down, key::Right, key::Esc});  // item 3
   t.reader.colours.color_editor();
   EXPECT_EQ(t.reader.colours.colors().highlight, 0x00);
   EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(0));

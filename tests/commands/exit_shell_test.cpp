@@ -8,14 +8,14 @@ class ExitShell : public Scenario {
  protected:
   void SetUp() override {
     write(one_volume({{.name = "Main", .text = numbered_lines(40)}}, "Main"));
-    start({keys::PgDn});
+    start({key::PgDn});
   }
 };
 
 TEST_F(ExitShell, YesOrEnterEndsTheProgram) {
-  for (KeyCode answer : {KeyCode{'y'}, KeyCode{'Y'}, keys::Enter}) {
+  for (KeyCode answer : {KeyCode{'y'}, KeyCode{'Y'}, key::Enter}) {
     TestReader fresh;
-    fresh.pc.push_keys({keys::AltX, answer});
+    fresh.pc.push_keys({key::AltX, answer});
     int status = -1;
     try {
       fresh.reader.startup.run(Options{});
@@ -30,13 +30,13 @@ TEST_F(ExitShell, YesOrEnterEndsTheProgram) {
 
 TEST_F(ExitShell, AnyOtherAnswerLeavesEverythingAsItWas) {
   const std::string before = row(0);
-  for (KeyCode answer : {KeyCode{'n'}, keys::Esc, keys::F1}) {
-    press({keys::AltX, answer});
+  for (KeyCode answer : {KeyCode{'n'}, key::Esc, key::F1}) {
+    press({key::AltX, answer});
     EXPECT_EQ(message(), "Exit cancelled.") << answer;
     EXPECT_EQ(row(0), before);
   }
   EXPECT_FALSE(exit_status);
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(message(), "No previous document.");
 }
 
@@ -47,13 +47,13 @@ TEST_F(ExitShell, TheShellComesBackToTheSameScreen) {
     t.pc.video().fill(0x41);
     t.pc.set_border(5);
   });
-  press({keys::AltF10});
+  press({key::AltF10});
   EXPECT_EQ(t.pc.shells_run(), 1);
   EXPECT_EQ(t.pc.shell_banner(), "Type EXIT to return to the HDX system.\n");
   EXPECT_EQ(before[kRowBytes], 'L') << "the document was on the screen";
   EXPECT_TRUE(t.pc.video() == before) << "byte for byte";
   EXPECT_EQ(t.pc.border(), 0) << "the border colour set again";
-  press({keys::Up});
+  press({key::Up});
   EXPECT_EQ(row(0), "Line 23") << "the reader goes on where it was";
 }
 

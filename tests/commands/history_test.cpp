@@ -62,12 +62,12 @@ class History : public Scenario {
 
 TEST_F(History, BackShowsEachDocumentAsItWasLeft) {
   chain();
-  start({keys::PgDn, 'b', keys::Down});
+  start({key::PgDn, 'b', key::Down});
   EXPECT_EQ(row(0), "<A> to A");
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
-  press({keys::Down, 'c'});
+  press({key::Down, 'c'});
   EXPECT_EQ(row(0), "Document C.");
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(message(), "Previous document.");
   EXPECT_EQ(row(0), "<A> to A");
   EXPECT_EQ(cursor_rows(), std::vector<int>{1}) << "the cursor on C, as typing c put it";
@@ -75,10 +75,10 @@ TEST_F(History, BackShowsEachDocumentAsItWasLeft) {
   EXPECT_EQ(row(0), " A title") << "A as it was paged down, under its header";
   EXPECT_EQ(row(1), "Line 22");
   EXPECT_EQ(row(19), "Line 40");
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(message(), "No previous document.");
   EXPECT_EQ(row(1), "Line 22");
-  press({keys::PgUp});
+  press({key::PgUp});
   EXPECT_EQ(row(0), " A title");
   EXPECT_EQ(row(1), "<B> to B  <A> again") << "the header rows and body top came back too";
 }
@@ -86,7 +86,7 @@ TEST_F(History, BackShowsEachDocumentAsItWasLeft) {
 TEST_F(History, OpeningTheShownDocumentAgainStoresNothing) {
   chain();
   start({'a', 'a'});
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(message(), "No previous document.");
 }
 
@@ -99,10 +99,10 @@ TEST_F(History, TwentyOfTwentyFiveDocumentsCanBeGoneBackTo) {
   write(one_volume(std::move(docs), "Doc1"));
   start(std::vector<KeyCode>(24, 'n'));
   EXPECT_EQ(row(0), "<N> Document 25");
-  press(std::vector<KeyCode>(20, keys::F6));
+  press(std::vector<KeyCode>(20, key::F6));
   EXPECT_EQ(row(0), "<N> Document 5");
   EXPECT_EQ(message(), "Previous document.");
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(message(), "No previous document.");
   EXPECT_EQ(row(0), "<N> Document 5");
 }
@@ -127,9 +127,9 @@ class UpHistory : public Scenario {
 
 TEST_F(UpHistory, EscClimbsToTheLastMenuPassed) {
   library();
-  start({keys::Down, keys::Down, 't', 'z', '1'});
+  start({key::Down, key::Down, 't', 'z', '1'});
   EXPECT_EQ(row(0), "<M> back to M");
-  press({keys::Esc});
+  press({key::Esc});
   EXPECT_EQ(row(0), "<C> another") << "M as it was left: one line down";
   EXPECT_EQ(message(), "");
   EXPECT_EQ(t.reader.navigator.history().up_count(), 0) << "T was dropped on the way";
@@ -142,19 +142,19 @@ TEST_F(UpHistory, AMenuLeftTwiceHasOneRecord) {
   start({'t', 'z', '1', 'm', 'c'});
   EXPECT_EQ(row(0), "Document C.");
   EXPECT_EQ(t.reader.navigator.history().up_count(), 1) << "M's second record replaced its first and dropped T";
-  press({keys::Esc});
+  press({key::Esc});
   EXPECT_EQ(row(0), "<T> the text");
-  press({keys::Esc, 'n'});
+  press({key::Esc, 'n'});
   EXPECT_EQ(message(), "Exit cancelled.");
   EXPECT_EQ(row(0), "<T> the text") << "a cancelled exit leaves the menu shown";
 }
 
 TEST_F(UpHistory, EscAtTheStartOffersTheExit) {
   library();
-  start({keys::Esc, keys::Esc});
+  start({key::Esc, key::Esc});
   EXPECT_EQ(message(), "Exit cancelled.");
   EXPECT_EQ(row(0), "<T> the text");
-  press({keys::Esc, keys::Enter});
+  press({key::Esc, key::Enter});
   EXPECT_EQ(exit_status, 0);
 }
 

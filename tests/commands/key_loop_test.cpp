@@ -26,18 +26,18 @@ TEST_F(KeyLoop, KeysOfTheSameMeaningRunTheSameCommand) {
   const CommandLoop& loop = t.reader.control;
   const struct {
     KeyCode key, same_as;
-  } pairs[] = {{keys::Left, keys::Up}, {keys::Right, keys::Down},  {'-', keys::F6}, {'+', keys::Esc},
-               {keys::F10, keys::F3},  {keys::ShiftF10, keys::F3}, {0x82, keys::F3}};
+  } pairs[] = {{key::Left, key::Up}, {key::Right, key::Down},  {'-', key::F6}, {'+', key::Esc},
+               {key::F10, key::F3},  {key::ShiftF10, key::F3}, {0x82, key::F3}};
   for (const auto& p : pairs) EXPECT_EQ(loop.command_for(p.key), loop.command_for(p.same_as)) << p.key;
-  EXPECT_EQ(loop.command_for(keys::F3), &invalid_key_command);
-  EXPECT_NE(loop.command_for(keys::Up), loop.command_for(keys::Down));
+  EXPECT_EQ(loop.command_for(key::F3), &invalid_key_command);
+  EXPECT_NE(loop.command_for(key::Up), loop.command_for(key::Down));
 }
 
 TEST_F(KeyLoop, LeftScrollsBackLikeUpAndUnboundKeysAreRefused) {
   write(library());
-  start({keys::Down, keys::Down, keys::Left});
+  start({key::Down, key::Down, key::Left});
   EXPECT_EQ(row(0), "Line 2");
-  for (KeyCode key : {keys::F3, keys::F10, keys::ShiftF10, KeyCode{0x82}}) {
+  for (KeyCode key : {key::F3, key::F10, key::ShiftF10, KeyCode{0x82}}) {
     const int bells = t.pc.bells();
     press({key});
     EXPECT_EQ(message(), "Invalid key.") << key;
@@ -49,8 +49,8 @@ TEST_F(KeyLoop, LeftScrollsBackLikeUpAndUnboundKeysAreRefused) {
 
 TEST_F(KeyLoop, ConfiguredBindingOpensItsDocumentOrCountsAsNone) {
   hdx::Library lib = library();
-  lib.keys.push_back({keys::F1, "**Other"});
-  lib.keys.push_back({keys::F2, "**Other"});
+  lib.keys.push_back({key::F1, "**Other"});
+  lib.keys.push_back({key::F2, "**Other"});
   write(lib);
   // The writer refuses bindings to unknown names; this one names a document
   // that no volume holds.
@@ -58,29 +58,29 @@ TEST_F(KeyLoop, ConfiguredBindingOpensItsDocumentOrCountsAsNone) {
   const std::size_t at = cfg.find("316 **Other");
   ASSERT_NE(at, std::string::npos);
   dir.write("lumo.cfg", cfg.substr(0, at) + "316 **Nowhere" + cfg.substr(at + 11));
-  start({keys::F2});
+  start({key::F2});
   EXPECT_EQ(message(), "Invalid key.");
-  press({keys::F1});
+  press({key::F1});
   EXPECT_EQ(row(0), "The other document.");
 }
 
 TEST_F(KeyLoop, DomainBindingWinsInsideItsVolumesOnly) {
   hdx::Library lib;
   lib.entry = "Inside";
-  lib.keys.push_back({keys::F1, "**Wide"});
+  lib.keys.push_back({key::F1, "**Wide"});
   auto& dom = lib.add_domain("books", "Inside");
-  dom.keys.push_back({keys::F1, "**Local"});
+  dom.keys.push_back({key::F1, "**Local"});
   dom.add_volume(1, "vol1.ddb").add_document({.name = "Inside", .text = "Inside the domain.\n"});
   dom.volumes[0].add_document({.name = "Local", .links = {{"<F2>", "**Outside"}}, .text = "The domain's help.\n"});
   auto& other = lib.add_domain("other", "Outside");
   other.add_volume(2, "vol2.ddb").add_document({.name = "Outside", .text = "Outside it.\n"});
   other.volumes[0].add_document({.name = "Wide", .text = "The library's help.\n"});
   write(lib);
-  start({keys::F1});
+  start({key::F1});
   EXPECT_EQ(row(0), "The domain's help.");
-  press({keys::F2});  // a key link of the document
+  press({key::F2});  // a key link of the document
   EXPECT_EQ(row(0), "Outside it.");
-  press({keys::F1});
+  press({key::F1});
   EXPECT_EQ(row(0), "The library's help.");
 }
 
@@ -96,34 +96,34 @@ TEST_F(KeyLoop, BindingOfALetterTakesItFromTheTypedLabels) {
 TEST_F(KeyLoop, KeysTypedAheadAreDropped) {
   write(library());
   start();
-  t.pc.push_burst({keys::Down, keys::Down, keys::Down});
-  press({keys::Down});
+  t.pc.push_burst({key::Down, key::Down, key::Down});
+  press({key::Down});
   EXPECT_EQ(row(0), "Line 3") << "one Down of the burst and the Down after it";
   EXPECT_EQ(t.pc.keys_left(), 0u);
 }
 
 TEST_F(KeyLoop, SearchKeysReachTheSearchAndEveryViewChangeResetsItsPlace) {
   hdx::Library lib = library();
-  lib.keys.push_back({keys::F1, "**Other"});
+  lib.keys.push_back({key::F1, "**Other"});
   write(lib);
   start({0x15A});  // Shift-F7
   EXPECT_EQ(message(), "No index search has been done.");
   Search& search = t.reader.search;
   search.set_search_pos(500);
-  press({keys::Home});
+  press({key::Home});
   EXPECT_EQ(search.search_pos(), 0);
-  press({keys::F1});
+  press({key::F1});
   search.set_search_pos(500);
-  press({keys::F6});
+  press({key::F6});
   EXPECT_EQ(row(0), "Line 1");
   EXPECT_EQ(search.search_pos(), 0) << "a view put back starts its search at the top";
 }
 
 TEST_F(KeyLoop, AltVShowsTheBannerUntilTheNextKey) {
   write(library());
-  start({keys::AltV});
+  start({key::AltV});
   EXPECT_EQ(message(), std::string("LUMO created ") + stamp::kBuildDate + " at " + stamp::kBuildTime);
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(message(), "");
   EXPECT_EQ(t.pc.row_trimmed(24), std::string(56, ' ') + "F6 to go back   F1-HELP");
 }

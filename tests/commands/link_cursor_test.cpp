@@ -21,12 +21,12 @@ TEST_F(Cursor, LinkHighlightCoversTheMarkAndItsDescription) {
         .text = "  <A> Apples and pears  <B> Bananas\n<C> <D> text\n"});
   EXPECT_EQ(cursor_columns(0), "0-23");
   EXPECT_EQ(t.pc.attr_at(0, 24), kMain);
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(cursor_columns(0), "22-36");
-  press({keys::Right});
+  press({key::Right});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
   EXPECT_EQ(cursor_columns(1), "0-3");
-  press({keys::Up});
+  press({key::Up});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0});
   EXPECT_EQ(cursor_columns(0), "22-36");
 }
@@ -34,13 +34,13 @@ TEST_F(Cursor, LinkHighlightCoversTheMarkAndItsDescription) {
 TEST_F(Cursor, LinksFollowTheTableOrderAndWrapWhenAllIsShown) {
   open({.kind = Kind::Menu, .links = {{"B", "Other"}, {"A", "Other"}}, .text = "<A> first\n<B> second\n"});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1}) << "B comes first in the table";
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0});
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1}) << "wrapped to the first entry";
-  press({keys::Up});
+  press({key::Up});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0});
-  press({keys::End});
+  press({key::End});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0}) << "End puts the cursor on the last entry";
 }
 
@@ -49,7 +49,7 @@ TEST_F(Cursor, OnALongMenuDownScrollsAndTriesAgain) {
       numbered_lines(4) + "<A> first\n" + numbered_lines(19, "More") + "<B> second\n" + numbered_lines(10, "Tail");
   open({.kind = Kind::Menu, .links = {{"A", "Other"}, {"B", "Other"}}, .text = text});
   EXPECT_EQ(cursor_rows(), std::vector<int>{4});
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(0), "Line 2");
   EXPECT_EQ(cursor_rows(), std::vector<int>{23});
   EXPECT_EQ(row(23), "<B> second");
@@ -61,12 +61,12 @@ TEST_F(Cursor, SpaceAndTabScrollTheMenuUnderTheCursor) {
         .links = {{"A", "Other"}, {"B", "Other"}},
         .text = numbered_lines(2) + "<A> first\n" + numbered_lines(30, "More") + "<B> second\n"});
   EXPECT_EQ(cursor_rows(), std::vector<int>{2});
-  press({keys::Space, keys::Space});
+  press({key::Space, key::Space});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0}) << "the highlight moves with the text";
-  press({keys::Space});
+  press({key::Space});
   EXPECT_TRUE(cursor_rows().empty()) << "no mark left on the screen";
   EXPECT_EQ(t.reader.viewer.select_pos(), 0);
-  press({keys::Tab});
+  press({key::Tab});
   EXPECT_EQ(cursor_rows(), std::vector<int>{0}) << "the mark came back at the top";
 }
 
@@ -80,20 +80,20 @@ TEST_F(Cursor, LineCursorWalksTheSelectableLinesOfAnIndex) {
   open({.kind = Kind::Index, .text = index_entries(40)});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
   EXPECT_EQ(cursor_columns(1), "1-78");
-  std::vector<KeyCode> downs(22, keys::Down);
+  std::vector<KeyCode> downs(22, key::Down);
   press(downs);
   EXPECT_EQ(cursor_rows(), std::vector<int>{23});
   EXPECT_EQ(row(1), "    Entry 1");
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(1), "    Entry 2") << "the last shown line scrolls up one row";
   EXPECT_EQ(row(23), "    Entry 24");
   EXPECT_EQ(cursor_rows(), std::vector<int>{23});
-  press({keys::Left});
+  press({key::Left});
   EXPECT_EQ(cursor_rows(), std::vector<int>{22});
-  press({keys::PgDn});
+  press({key::PgDn});
   EXPECT_EQ(row(1), "    Entry 24");
   EXPECT_EQ(cursor_rows(), std::vector<int>{1}) << "a page move starts at the first selectable line";
-  press({keys::End});
+  press({key::End});
   EXPECT_EQ(row(23), "    Entry 40");
   EXPECT_EQ(cursor_rows(), std::vector<int>{23});
 }
@@ -103,10 +103,10 @@ TEST_F(Cursor, DownWithNothingSelectedScrollsUntilALineCanBeSelected) {
   for (int i = 1; i <= 30; ++i) text += "  note " + std::to_string(i) + "\n";
   open({.kind = Kind::Index, .text = text + "- Apple -> Other\n- Banana -> Other\n"});
   EXPECT_TRUE(cursor_rows().empty());
-  std::vector<KeyCode> downs(7, keys::Down);
+  std::vector<KeyCode> downs(7, key::Down);
   press(downs);
   EXPECT_TRUE(cursor_rows().empty());
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(23), "    Apple");
   EXPECT_EQ(cursor_rows(), std::vector<int>{23});
 }
@@ -114,11 +114,11 @@ TEST_F(Cursor, DownWithNothingSelectedScrollsUntilALineCanBeSelected) {
 TEST_F(Cursor, LinesBeginningWithABlankOrABracketArePassedOver) {
   open({.kind = Kind::List, .text = "[Pick one]\n- One -> Other\n  indented\n[bracketed]\n- Two -> Other\n"});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(cursor_rows(), std::vector<int>{4});
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(cursor_rows(), std::vector<int>{4}) << "nothing further down";
-  press({keys::Up});
+  press({key::Up});
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
 }
 

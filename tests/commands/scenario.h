@@ -11,18 +11,10 @@
 #include <vector>
 
 #include "hdx/library.h"
+#include "platform/key_codes.h"
 #include "tests/support/test_reader.h"
 
 namespace lumo::testing {
-
-namespace keys {
-inline constexpr KeyCode Tab = 0x09, Enter = 0x0D, Esc = 0x1B, Space = ' ';
-inline constexpr KeyCode F1 = 0x13B, F2 = 0x13C, F3 = 0x13D, F6 = 0x140, F10 = 0x144;
-inline constexpr KeyCode Home = 0x147, Up = 0x148, PgUp = 0x149, Left = 0x14B, Right = 0x14D;
-inline constexpr KeyCode End = 0x14F, Down = 0x150, PgDn = 0x151;
-inline constexpr KeyCode ShiftF10 = 0x15D, CtrlF8 = 0x165;
-inline constexpr KeyCode AltX = 0x12D, AltV = 0x12F, AltF8 = 0x16F, AltF10 = 0x171;
-}  // namespace keys
 
 // The link cursor's colour, told apart from the highlight of "[...]".
 inline constexpr std::uint8_t kCursorSelect = 0x5B;

@@ -15,11 +15,11 @@ TEST_F(Selection, KeyLinkOfTheDocumentWinsOverTheConfiguration) {
                                  {.name = "Other", .text = "Other text.\n"},
                                  {.name = "Help", .text = "Help text.\n"}},
                                 "Main");
-  lib.keys.push_back({keys::F1, "**Help"});
+  lib.keys.push_back({key::F1, "**Help"});
   write(lib);
-  start({keys::F1});
+  start({key::F1});
   EXPECT_EQ(row(0), "Other text.");
-  press({keys::F1});
+  press({key::F1});
   EXPECT_EQ(row(0), "Help text.") << "no key link there: the configured binding";
 }
 
@@ -31,7 +31,7 @@ TEST_F(Selection, FunctionLinksGoBackOrOfferTheExit) {
                    .links = {{"X", Target::previous()}, {"Q", Target::exit()}, {"R", Target::raw(0xFFFF, 0xFFFFFFFD)}},
                    .text = "<X> back\n<Q> quit\n<R> broken\n"}},
                  "Main"));
-  start({'b', keys::Enter});  // the cursor stands on X
+  start({'b', key::Enter});  // the cursor stands on X
   EXPECT_EQ(row(0), "<B> second");
   EXPECT_EQ(message(), "Previous document.");
   press({'b', 'x'});
@@ -41,7 +41,7 @@ TEST_F(Selection, FunctionLinksGoBackOrOfferTheExit) {
   press({'q', 'n'});
   EXPECT_EQ(message(), "Exit cancelled.");
   EXPECT_EQ(row(0), "<X> back");
-  press({'r', keys::Enter});  // the fatal error screen waits for a key
+  press({'r', key::Enter});  // the fatal error screen waits for a key
   EXPECT_EQ(t.reader.service.last_error_code(), "do516");
   EXPECT_EQ(exit_status, 1);
 }
@@ -58,9 +58,9 @@ TEST_F(Selection, TypedLabelsFollowTheTableOrder) {
       "Main"));
   start({'a'});
   EXPECT_EQ(row(0), "One.");
-  press({keys::F6, 'c', 'a', 'b'});
+  press({key::F6, 'c', 'a', 'b'});
   EXPECT_EQ(row(0), "Two.") << "a waits for the second character of AB";
-  press({keys::F6});
+  press({key::F6});
   const int bells = t.pc.bells();
   press({'a', 'c'});
   EXPECT_EQ(message(), "Valid links are:  AB A");
@@ -80,7 +80,7 @@ TEST_F(Selection, ATypedLabelMovesTheCursorEvenWhenItsDocumentFails) {
   EXPECT_EQ(message(), "Can't get document.");
   EXPECT_EQ(row(0), "<A> fine");
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
-  press({keys::Up, keys::Enter});
+  press({key::Up, key::Enter});
   EXPECT_EQ(row(0), "Other.");
 }
 
@@ -90,9 +90,9 @@ TEST_F(Selection, EnterWithoutSelectionAndOnTheSelectedMark) {
        {.name = "One", .kind = Kind::Menu, .links = {{"A", "Main"}}, .text = "No marks here.\n"},
        {.name = "Two", .text = "Two.\n"}},
       "Main"));
-  start({keys::Down, keys::Enter});
+  start({key::Down, key::Enter});
   EXPECT_EQ(row(0), "Two.");
-  press({keys::F6, 'a', keys::Enter});
+  press({key::F6, 'a', key::Enter});
   EXPECT_EQ(message(), "No selection.");
   press({'x'});
   EXPECT_EQ(message(), "Valid links are:  A");
@@ -110,30 +110,30 @@ TEST_F(Selection, EnterOnIndexAndListLinesOpensTheLibraryDocumentItself) {
                                 "Main");
   lib.add_domain("user", "").add_volume(0, "norvale.ddb");
   lib.user_documents.push_back({.name = "Pears", .text = "My own pears.\n"});
-  lib.keys.push_back({keys::F2, "**Index"});
-  lib.keys.push_back({keys::F3, "**List"});
+  lib.keys.push_back({key::F2, "**Index"});
+  lib.keys.push_back({key::F3, "**List"});
   write(lib);
   start({'p'});
   EXPECT_EQ(row(0), "My own pears.") << "a link shows the user's copy";
-  press({keys::F2, keys::Enter});
+  press({key::F2, key::Enter});
   EXPECT_EQ(row(0), "Pears from the library.") << "an index entry does not";
-  press({keys::F3, keys::Enter});
+  press({key::F3, key::Enter});
   EXPECT_EQ(row(0), "Plums.");
 }
 
 TEST_F(Selection, ContentsListOpensPlainFiles) {
   hdx::Library lib = one_volume({{.name = "Main", .text = "Press F2.\n"}}, "Main");
-  lib.keys.push_back({keys::F2, "@toc.txt"});
+  lib.keys.push_back({key::F2, "@toc.txt"});
   lib.plain_files.push_back(
       {.name = "toc.txt", .raw_text = "|Chapters\r\nChapter one|  ch1.txt\r\nChapter two|  missing.txt\r\n"});
   lib.plain_files.push_back({.name = "ch1.txt", .text = "Once upon a time.\n"});
   write(lib);
-  start({keys::F2});
+  start({key::F2});
   EXPECT_EQ(row(0), "Chapter one");
   EXPECT_EQ(cursor_rows(), std::vector<int>{0});
-  press({keys::Enter});
+  press({key::Enter});
   EXPECT_EQ(row(0), "Once upon a time.");
-  press({keys::F6, keys::Down, keys::Enter});
+  press({key::F6, key::Down, key::Enter});
   EXPECT_EQ(message(), "Document not found.");
   EXPECT_EQ(row(1), "Chapter two");
   EXPECT_EQ(cursor_rows(), std::vector<int>{1});
@@ -181,13 +181,13 @@ TEST_F(Selection, LettersInAListAreOnlyEchoed) {
 
 TEST_F(Selection, EnterInATextAndShowControlOutsideDebugModeAreRefused) {
   write(one_volume({{.name = "Main", .text = "Plain.\n"}}, "Main"));
-  start({keys::Enter});
+  start({key::Enter});
   EXPECT_EQ(message(), "Invalid key.");
-  press({keys::AltF8});
+  press({key::AltF8});
   EXPECT_EQ(message(), "Invalid key.");
-  press({keys::CtrlF8, keys::AltF8});
+  press({key::CtrlF8, key::AltF8});
   EXPECT_EQ(message(), "show-control is on.");
-  press({keys::AltF8});
+  press({key::AltF8});
   EXPECT_EQ(message(), "show-control is off.");
 }
 

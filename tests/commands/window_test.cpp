@@ -16,18 +16,18 @@ TEST_F(Window, LeadingBracketLinesStayFixedWhileTheBodyScrolls) {
   open_text("[First title]\n  [Second title]\n[Third title]\n" + numbered_lines(40));
   EXPECT_EQ(row(0), " First title");
   EXPECT_EQ(row(3), "Line 1");
-  press({keys::PgUp, keys::Up});
+  press({key::PgUp, key::Up});
   EXPECT_EQ(row(3), "Line 1") << "nothing above the first body line";
   EXPECT_EQ(message(), "");
-  press({keys::Down, keys::Down});
+  press({key::Down, key::Down});
   EXPECT_EQ(row(0), " First title");
   EXPECT_EQ(row(1), "   Second title");
   EXPECT_EQ(row(2), " Third title");
   EXPECT_EQ(row(3), "Line 3");
   EXPECT_EQ(row(23), "Line 23");
-  press({keys::Up});
+  press({key::Up});
   EXPECT_EQ(row(3), "Line 2");
-  press({keys::End});
+  press({key::End});
   EXPECT_EQ(row(23), "Line 40");
   EXPECT_EQ(row(3), "Line 20");
   EXPECT_EQ(row(2), " Third title");
@@ -36,19 +36,19 @@ TEST_F(Window, LeadingBracketLinesStayFixedWhileTheBodyScrolls) {
 TEST_F(Window, PagesOverlapByOneLine) {
   open_text(numbered_lines(60));
   EXPECT_EQ(message(), "PgDn for more...");
-  press({keys::PgDn});
+  press({key::PgDn});
   EXPECT_EQ(row(0), "Line 24");
   EXPECT_EQ(row(23), "Line 47");
   EXPECT_EQ(message(), "");
-  press({keys::PgDn});
+  press({key::PgDn});
   EXPECT_EQ(row(0), "Line 47");
   EXPECT_EQ(row(13), "Line 60");
   EXPECT_EQ(row(14), "");
   EXPECT_EQ(message(), "End of document.");
-  press({keys::PgUp});
+  press({key::PgUp});
   EXPECT_EQ(row(23), "Line 47");
   EXPECT_EQ(row(0), "Line 24");
-  press({keys::PgUp, keys::PgUp});
+  press({key::PgUp, key::PgUp});
   EXPECT_EQ(row(0), "Line 1");
   EXPECT_EQ(row(23), "Line 24");
 }
@@ -56,27 +56,27 @@ TEST_F(Window, PagesOverlapByOneLine) {
 TEST_F(Window, EndOnAShortDocumentShowsItFromTheTop) {
   open_text(numbered_lines(10));
   EXPECT_EQ(message(), "") << "a document that fits gets no hint";
-  press({keys::End});
+  press({key::End});
   EXPECT_EQ(row(0), "Line 1");
   EXPECT_EQ(row(9), "Line 10");
   EXPECT_EQ(message(), "End of document.");
-  press({keys::Home});
+  press({key::Home});
   EXPECT_EQ(message(), "");
   EXPECT_EQ(row(0), "Line 1");
 }
 
 TEST_F(Window, DownAtTheEndOnlyRepeatsTheMessage) {
   open_text(numbered_lines(30));
-  press({keys::Down, keys::Down, keys::Down, keys::Down, keys::Down});
+  press({key::Down, key::Down, key::Down, key::Down, key::Down});
   EXPECT_EQ(row(0), "Line 6");
   EXPECT_EQ(message(), "");
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(23), "Line 30");
   EXPECT_EQ(message(), "End of document.") << "the Down that brings the last line in";
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(0), "Line 7");
   EXPECT_EQ(message(), "End of document.");
-  press({keys::Space, keys::Tab, keys::Tab});
+  press({key::Space, key::Tab, key::Tab});
   EXPECT_EQ(row(0), "Line 5") << "Space and Tab scroll a text by one line";
 }
 
@@ -84,7 +84,7 @@ TEST_F(Window, AScreenfulOfBracketLinesLeavesABodyRow) {
   std::string text;
   for (int i = 1; i <= 30; ++i) text += "[Title " + std::to_string(i) + "]\n";
   open_text(text + numbered_lines(5));
-  press({keys::Down});
+  press({key::Down});
   EXPECT_EQ(row(22), " Title 23");
   EXPECT_EQ(row(23), " Title 25") << "the last row scrolls";
 }

@@ -114,16 +114,18 @@ TEST_F(BoundedWalks, DocumentWalksEnd) {
   struct Case {
     const char* what;
     std::string raw;
-    std::uint32_t claimed;  // the length field written over N, or 0 to keep
+    std::uint32_t claimed;           // the length field written over N, or 0 to keep
     std::string from = {}, to = {};  // damage the writer refuses: `from` in the text becomes `to`
   };
   const std::vector<Case> cases = {
       {"format lines only", ".Fa\r\n.Fb\r\n.Fc\r\n", 0},
       {"format lines to an end line", ".Fa\r\n.Q\r\n", 0},
-      {"one line longer than a buffer", "short\r\n" + std::string(4000, 'x') + "\r\n" + std::string(4000, 'y') + "\r\nz\r\n",
+      {"one line longer than a buffer",
+       "short\r\n" + std::string(4000, 'x') + "\r\n" + std::string(4000, 'y') + "\r\nz\r\n", 0, "x\r\ny", "xxxy"},
+      {"one line longer than a buffer, packed",
+       "short\r\n" + std::string(4000, 'x') + "\r\n" + std::string(4000, 'y') + "\r\n" + std::string(4000, 'w') +
+           "\r\nz\r\n",
        0, "x\r\ny", "xxxy"},
-      {"one line longer than a buffer, packed", "short\r\n" + std::string(4000, 'x') + "\r\n" + std::string(4000, 'y') +
-       "\r\n" + std::string(4000, 'w') + "\r\nz\r\n", 0, "x\r\ny", "xxxy"},
       {"no line feed at all", "abc", 0},
       {"a length beyond the file", "one\r\ntwo\r\n", 0x7FFFFFF0u},
       {"a length beyond the file, packed", "one\r\ntwo\r\n", 0x00100000u},
@@ -164,8 +166,8 @@ TEST_F(BoundedWalks, DocumentWalksEnd) {
     }
     // The window commands on it end too.
     TestReader k;
-    k.pc.push_keys({keys::End, keys::Home, keys::PgDn, keys::PgDn, keys::PgUp, keys::Down, keys::Up, keys::Tab,
-                    keys::Enter, keys::End, keys::Up});
+    k.pc.push_keys({key::End, key::Home, key::PgDn, key::PgDn, key::PgUp, key::Down, key::Up, key::Tab, key::Enter,
+                    key::End, key::Up});
     const std::string ended = fatal_code_of(k, [&] { k.reader.startup.run(Options{}); });
     if (ended.empty()) {
       EXPECT_EQ(k.pc.keys_left(), 0u);

@@ -60,9 +60,9 @@ hdx::Library one_volume(std::vector<hdx::Document> docs, const std::string& entr
 }
 
 std::vector<KeyCode> f7(std::string_view pattern) {
-  std::vector<KeyCode> k{keys::F7};
+  std::vector<KeyCode> k{key::F7};
   for (char c : pattern) k.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
-  k.push_back(keys::Enter);
+  k.push_back(key::Enter);
   return k;
 }
 

@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "hdx/library.h"
+#include "platform/key_codes.h"
 #include "tests/support/test_reader.h"
 
 namespace lumo::testing {
-
-namespace keys {
-inline constexpr KeyCode Tab = 0x09, Enter = 0x0D, Esc = 0x1B, F5 = 0x13F, F6 = 0x140, F7 = 0x141;
-inline constexpr KeyCode ShiftF7 = 0x15A, AltF9 = 0x170, F10 = 0x144, Home = 0x147, Up = 0x148;
-inline constexpr KeyCode PgUp = 0x149, End = 0x14F, Down = 0x150, PgDn = 0x151;
-}  // namespace keys
 
 // How a run of the reader ended.
 struct RunEnd {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "reader/reader.h"
 #include "tests/support/test_reader.h"
 
@@ -16,9 +17,6 @@ namespace lumo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr KeyCode kTab = 0x09, kEnter = 0x0D, kF6 = 0x140, kF7 = 0x141, kShiftF7 = 0x15A, kHome = 0x147;
-constexpr KeyCode kEnd = 0x14F, kPgUp = 0x149, kPgDn = 0x151, kUp = 0x148, kDown = 0x150, kAltF8 = 0x16F;
 
 class ShippedWalk : public ::testing::Test {
  protected:
@@ -48,9 +46,10 @@ class ShippedWalk : public ::testing::Test {
   // Walks the current document and the documents its labels lead to.
   void visit(int depth) {
     seen_.insert(current().bytes);
-    ASSERT_TRUE(keys({kEnd, kPgUp, kPgUp, kHome, kPgDn, kDown, kDown, kUp, kAltF8, kAltF8, kTab, kTab, kHome}));
+    ASSERT_TRUE(keys({key::End, key::PgUp, key::PgUp, key::Home, key::PgDn, key::Down, key::Down, key::Up, key::AltF8,
+                      key::AltF8, key::Tab, key::Tab, key::Home}));
     if (t.reader.document.is_index()) {
-      ASSERT_TRUE(keys({kF7, 'a', kEnter, kEnd, kF6}));
+      ASSERT_TRUE(keys({key::F7, 'a', key::Enter, key::End, key::F6}));
     }
     if (depth == 4) return;
     std::vector<std::string> labels;
@@ -64,7 +63,7 @@ class ShippedWalk : public ::testing::Test {
       ASSERT_TRUE(keys(typed)) << label;
       if (current() == here) continue;  // a function, or a document that could not be set up
       if (!seen_.contains(current().bytes)) visit(depth + 1);
-      ASSERT_TRUE(keys({kF6}));
+      ASSERT_TRUE(keys({key::F6}));
       ASSERT_EQ(current(), here) << "F6 after " << label;
     }
   }
@@ -83,8 +82,9 @@ class ShippedWalk : public ::testing::Test {
 TEST_F(ShippedWalk, EveryReachableDocumentWalked) {
   ASSERT_TRUE(keys({}));
   visit(0);
-  ASSERT_TRUE(keys({kF7, 'e', kEnter, kEnd, kHome, kTab, kEnter, kF6, kShiftF7, kDown, kEnter, kF6, kF6}));
-  ASSERT_TRUE(keys({kF7, 'z', 'q', 'x', kEnter, kHome}));
+  ASSERT_TRUE(keys({key::F7, 'e', key::Enter, key::End, key::Home, key::Tab, key::Enter, key::F6, key::ShiftF7,
+                    key::Down, key::Enter, key::F6, key::F6}));
+  ASSERT_TRUE(keys({key::F7, 'z', 'q', 'x', key::Enter, key::Home}));
   EXPECT_GE(seen_.size(), 10u) << "the walk reached the documents of the library";
   EXPECT_EQ(t.reader.service.last_error_code(), "");
   EXPECT_EQ(t.pc.stderr_text(), "");

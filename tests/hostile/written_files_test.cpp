@@ -64,7 +64,7 @@ class WrittenFiles : public HostileTest {
  protected:
   // Alt-F9, then F10 in the colour editor: saves the colour file.
   RunEnd save_colours(const std::string& colour_file) {
-    t.pc.push_keys({keys::AltF9, keys::F10});
+    t.pc.push_keys({key::AltF9, key::F10});
     RunEnd end;
     end.fatal_code = fatal_code_of(t, [&] {
       Options o;
@@ -122,7 +122,7 @@ TEST_F(WrittenFiles, PrintedFileThatCannotBeWrittenIsSaid) {
     std::error_code ec;
     fs::remove(dir.path() / "prnfull", ec);
     fs::create_symlink("/dev/full", dir.path() / "prnfull");
-    r.pc.push_keys({keys::F5});
+    r.pc.push_keys({key::F5});
     std::string code;
     {
       std::optional<FileSizeLimit> limit;
@@ -143,7 +143,7 @@ TEST_F(WrittenFiles, PrintedFileOnAFullDiskLeavesTheOldFile) {
   put("print.cfg", "dev prnout\n");
   put("prnout", "an earlier job\n");
   TestReader r;
-  r.pc.push_keys({keys::F5});
+  r.pc.push_keys({key::F5});
   {
     FileSizeLimit limit(600);
     fatal_code_of(r, [&] { r.reader.startup.run(Options{}); });
@@ -156,7 +156,7 @@ TEST_F(WrittenFiles, PrintedFileOnAFullDiskLeavesTheOldFile) {
 
   // Without the limit the job replaces the file whole.
   TestReader again;
-  again.pc.push_keys({keys::F5});
+  again.pc.push_keys({key::F5});
   fatal_code_of(again, [&] { again.reader.startup.run(Options{}); });
   std::ifstream printed(dir.path() / "prnout", std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(printed)), {});

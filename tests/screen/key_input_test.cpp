@@ -1,13 +1,12 @@
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace lumo::testing {
 namespace {
 
 constexpr KeyCode kBq = 0x60;
-constexpr KeyCode kEnter = 0x0D;
-constexpr KeyCode kF9 = 0x143;
 
 struct KeyCase {
   const char* name;
@@ -32,8 +31,8 @@ const KeyCase kKeyCases[] = {
     {"DoubleQuoteIsColon", {kBq, 'u', '"'}, {0x81}, false},
     {"UnknownMarkGivesTheMark", {kBq, 'e', 'x'}, {'x'}, false},
     {"NotABaseGivesTheKey", {kBq, 'z', 'a'}, {'z', 'a'}, false},
-    {"EnterAfterBackquote", {kBq, kEnter}, {kEnter}, false},
-    {"ExtendedKeyIsNoBase", {kBq, kF9}, {kF9}, false},
+    {"EnterAfterBackquote", {kBq, key::Enter}, {key::Enter}, false},
+    {"ExtendedKeyIsNoBase", {kBq, key::F9}, {key::F9}, false},
     {"TwoBackquotesGiveOne", {kBq, kBq}, {kBq}, false},
     {"BackquoteAsMark", {kBq, 'i', kBq}, {0x8D}, false},
     {"Half", {kBq, '1', '2'}, {0xAB}, false},

@@ -21,27 +21,26 @@ class SearchCommand : public Scenario {
   std::vector<KeyCode> f7(std::string_view pattern) const {
     std::vector<KeyCode> k{F7};
     for (char c : pattern) k.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
-    k.push_back(keys::Enter);
+    k.push_back(key::Enter);
     return k;
   }
 };
 
 hdx::Library animals_library() {
-  return one_volume(
-      {{.name = "Index",
-        .kind = Kind::Index,
-        .text = "[Animal index]\n"
-                "- Animals\n"
-                "  - Cats -> Cats\n"
-                "  - Dogs -> Dogs\n"
-                "    - Breeds -> Breeds\n"
-                "- Plants\n"
-                "  - Caf\xC3\xA9 trees -> Cats\n"
-                "  - \xC3\xA9t\xC3\xA9 flowers -> Cats\n"},
-       {.name = "Cats", .text = "Cats purr.\n"},
-       {.name = "Dogs", .text = "Dogs bark.\n"},
-       {.name = "Breeds", .text = "Many breeds.\n"}},
-      "Index");
+  return one_volume({{.name = "Index",
+                      .kind = Kind::Index,
+                      .text = "[Animal index]\n"
+                              "- Animals\n"
+                              "  - Cats -> Cats\n"
+                              "  - Dogs -> Dogs\n"
+                              "    - Breeds -> Breeds\n"
+                              "- Plants\n"
+                              "  - Caf\xC3\xA9 trees -> Cats\n"
+                              "  - \xC3\xA9t\xC3\xA9 flowers -> Cats\n"},
+                     {.name = "Cats", .text = "Cats purr.\n"},
+                     {.name = "Dogs", .text = "Dogs bark.\n"},
+                     {.name = "Breeds", .text = "Many breeds.\n"}},
+                    "Index");
 }
 
 TEST_F(SearchCommand, IndexSearchKeepsParentsAndSubEntries) {
@@ -53,15 +52,15 @@ TEST_F(SearchCommand, IndexSearchKeepsParentsAndSubEntries) {
   EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
   EXPECT_TRUE(t.reader.document.is_index()) << "set up like the index it came from";
 
-  press({keys::F6});
+  press({key::F6});
   press(f7("ANIMALS"));
   const std::vector<std::string> animals = {"Index Search Buffer", "Animals", "Cats", "Dogs", "Breeds"};
   EXPECT_EQ(shown_rows(), animals);
 
   // Enter on an entry of the Search Buffer opens its document.
-  press({keys::F6, F7, 'b', 'r', 'e', 'e', 'd', 's', keys::Enter});
+  press({key::F6, F7, 'b', 'r', 'e', 'e', 'd', 's', key::Enter});
   ASSERT_EQ(shown_rows().back(), "Breeds");
-  press({keys::End, keys::Enter});
+  press({key::End, key::Enter});
   EXPECT_EQ(row(0), "Many breeds.");
 }
 
@@ -69,7 +68,7 @@ TEST_F(SearchCommand, AccentsFoldButAHitCannotBeginAtOne) {
   write(animals_library());
   start(f7("cafe"));
   EXPECT_EQ(shown_rows().back(), "Caf\x82 trees");
-  press({keys::F6});
+  press({key::F6});
   press(f7("ete"));
   EXPECT_EQ(message(), "Not found.");
 }
@@ -103,9 +102,9 @@ TEST_F(SearchCommand, InDocumentSearchRepeatsWithEnterAndHighlightsTheHit) {
   EXPECT_EQ(t.pc.attr_at(hit_row, column - 1), kMain);
   const TextPos first_hit = t.reader.search.search_pos();
   ASSERT_NE(first_hit, 0);
-  press({F7, keys::Enter});  // Enter alone: the next hit
+  press({F7, key::Enter});  // Enter alone: the next hit
   EXPECT_GT(t.reader.search.search_pos(), first_hit);
-  press({F7, keys::Enter});
+  press({F7, key::Enter});
   EXPECT_EQ(message(), "Not found.");
   press(f7("needle"));  // typed anew: from the top again
   EXPECT_EQ(t.reader.search.search_pos(), first_hit);
@@ -121,14 +120,14 @@ TEST_F(SearchCommand, InDocumentSearchStopsAtAccentedLetters) {
 
 TEST_F(SearchCommand, PromptEditing) {
   write(one_volume({{.name = "Doc", .text = "alpha beta\n"}}, "Doc"));
-  start({F7, keys::Enter});
+  start({F7, key::Enter});
   EXPECT_EQ(message(), "No search pattern specified.");
 
-  press({F7, Backspace, 'b', 'x', Backspace, 'e', 't', keys::Enter});
+  press({F7, Backspace, 'b', 'x', Backspace, 'e', 't', key::Enter});
   EXPECT_EQ(t.reader.search.search_pattern(), "bet");
   EXPECT_NE(message(), "Not found.");
 
-  press({F7, 'q', keys::Esc});
+  press({F7, 'q', key::Esc});
   EXPECT_EQ(message(), "Search cancelled.");
   EXPECT_EQ(t.reader.search.search_pattern(), "bet") << "Enter after Esc repeats the previous pattern";
 
@@ -149,7 +148,7 @@ TEST_F(SearchCommand, TruncatesASearchBufferThatWouldOutgrowItsBlock) {
   EXPECT_EQ(message(), "Too many items -- search truncated.");
   EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
   EXPECT_LE(t.reader.library.memdoc_length(), 4096);
-  press({keys::End});
+  press({key::End});
   EXPECT_EQ(message(), "End of document.");
 }
 

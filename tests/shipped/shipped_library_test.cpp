@@ -6,15 +6,13 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/key_codes.h"
 #include "tests/support/test_reader.h"
 
 namespace lumo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr KeyCode kEnter = 0x0D, kEsc = 0x1B, kF1 = 0x13B, kF3 = 0x13D, kF6 = 0x140, kF7 = 0x141;
-constexpr KeyCode kShiftF7 = 0x15A, kHome = 0x147, kEnd = 0x14F, kPgUp = 0x149, kPgDn = 0x151, kDown = 0x150;
 
 class ShippedLibrary : public ::testing::Test {
  protected:
@@ -82,7 +80,7 @@ TEST_F(ShippedLibrary, EveryLinkOfEveryMenuLeadsToADocument) {
       EXPECT_EQ(message().find("Can't get document."), std::string::npos) << menu << " " << label;
       EXPECT_NE(title(), menu_title) << menu << " " << label << " showed nothing new";
       ++followed;
-      press({kF6});
+      press({key::F6});
       EXPECT_EQ(title(), menu_title) << "F6 after " << menu << " " << label;
     }
   }
@@ -90,12 +88,12 @@ TEST_F(ShippedLibrary, EveryLinkOfEveryMenuLeadsToADocument) {
 }
 
 TEST_F(ShippedLibrary, F1OpensTheHelpAndTheTourHasItsOwn) {
-  start({kF1});
+  start({key::F1});
   EXPECT_EQ(title(), " Help");
   EXPECT_TRUE(screen_has("F6 to go back   F1-HELP"));
-  press({kEsc});  // the help's own Esc link goes back
+  press({key::Esc});  // the help's own Esc link goes back
   EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
-  press({'j', kF1});
+  press({'j', key::F1});
   EXPECT_EQ(title(), " Help for the tour") << "the domain binding wins in the tour's volume";
 }
 
@@ -103,29 +101,29 @@ TEST_F(ShippedLibrary, IndexSearchBuildsASearchBuffer) {
   start({'d'});
   ASSERT_EQ(title(), " Index of topics");
   EXPECT_TRUE(t.reader.document.is_index());
-  press({kF7, 'c', 'o', 'l', 'o', 'u', 'r', kEnter});
+  press({key::F7, 'c', 'o', 'l', 'o', 'u', 'r', key::Enter});
   EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
   EXPECT_TRUE(screen_has("Index Search Buffer"));
   EXPECT_TRUE(screen_has("Alt-F9 colours"));
   EXPECT_TRUE(screen_has("Saving the colours"));
   EXPECT_FALSE(screen_has("Paging"));
-  press({kF6, kShiftF7});
+  press({key::F6, key::ShiftF7});
   EXPECT_TRUE(screen_has("Saving the colours")) << "Shift-F7 shows the Search Buffer again";
   // Enter on an entry of the Search Buffer opens its document.
-  press({kEnd, kEnter});
+  press({key::End, key::Enter});
   EXPECT_EQ(title(), " Colours");
 }
 
 TEST_F(ShippedLibrary, EscClimbsBackToTheEntryMenu) {
   start({'j', 'a'});
   ASSERT_EQ(title(), " Volumes and documents");
-  press({kEsc});  // up to the last menu passed
+  press({key::Esc});  // up to the last menu passed
   EXPECT_EQ(title(), " A tour of a library");
-  press({kEsc});
+  press({key::Esc});
   EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
-  press({kEsc});  // nothing left to climb to: the exit prompt waits for its answer
+  press({key::Esc});  // nothing left to climb to: the exit prompt waits for its answer
   EXPECT_EQ(message().substr(0, 33), "Press Y or Enter to exit program.");
-  press({kEsc, 'n'});
+  press({key::Esc, 'n'});
   EXPECT_EQ(message().substr(0, 15), "Exit cancelled.");
   EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
 }
@@ -133,29 +131,29 @@ TEST_F(ShippedLibrary, EscClimbsBackToTheEntryMenu) {
 TEST_F(ShippedLibrary, TheLongDocumentScrollsToItsEndAndBack) {
   start({'k'});
   ASSERT_EQ(title(), " A long document: an almanac of small stories");
-  press({kEnd});
+  press({key::End});
   EXPECT_EQ(message().substr(0, 16), "End of document.");
   EXPECT_TRUE(screen_has("The end of the almanac."));
   EXPECT_TRUE(screen_has("64.40"));
-  for (int i = 0; i < 5; ++i) press({kPgUp});
+  for (int i = 0; i < 5; ++i) press({key::PgUp});
   EXPECT_FALSE(screen_has("The end of the almanac."));
-  press({kHome});
+  press({key::Home});
   EXPECT_TRUE(screen_has("This document is long on purpose."));
-  press({kPgDn, kDown});
+  press({key::PgDn, key::Down});
   EXPECT_FALSE(screen_has("This document is long on purpose."));
-  press({kF7, 'h', 'a', 'r', 'b', 'o', 'u', 'r', kEnter});
+  press({key::F7, 'h', 'a', 'r', 'b', 'o', 'u', 'r', key::Enter});
   EXPECT_TRUE(screen_has("harbour"));
 }
 
 TEST_F(ShippedLibrary, ContentsListOfPlainFilesAndTheUsersCopy) {
-  start({kF3});
+  start({key::F3});
   EXPECT_TRUE(t.reader.document.is_contents_list());
   EXPECT_TRUE(screen_has("About lumo"));
-  press({kEnter});
+  press({key::Enter});
   EXPECT_EQ(title(), "About lumo");
-  press({kF6, kEnd, kEnter});
+  press({key::F6, key::End, key::Enter});
   EXPECT_EQ(message().substr(0, 19), "Document not found.");
-  press({kF6, 'l'});
+  press({key::F6, 'l'});
   EXPECT_TRUE(screen_has("This page is your own copy")) << "norvale.usr holds a copy of Notes";
 }
 
