@@ -2,7 +2,10 @@
 // verification trailer, and turns a library back into sources.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "hdx/extract.h"
 #include "hdx/library.h"
@@ -59,6 +62,12 @@ int main(int argc, char** argv) {
   extract_cmd->add_option("-o,--output", extract_out, "Folder for the sources (must be empty or missing)")->required();
   extract_cmd->add_flag("-f,--force", force, "Write into a folder that is not empty");
 
+  // Commands that live in modules of their own (the importers, the HTML
+  // export) register here: each adds its subcommand and returns what runs it.
+  std::vector<std::pair<CLI::App*, std::function<int()>>> module_commands;
+  auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
+  import_cmd->require_subcommand(1);
+
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"
              "See hdxbuild(1) and docs/hdxbuild-sources.md for the source format.");
   try {
@@ -83,6 +92,8 @@ int main(int argc, char** argv) {
       std::cout << "hdxbuild: extracted " << report.documents << " documents to " << extract_out << "\n";
       return 0;
     }
+    for (const auto& [cmd, run] : module_commands)
+      if (*cmd) return run();
   } catch (const hdx::BuildError& e) {
     std::cerr << "hdxbuild: " << e.what() << "\n";
     return kExitFailure;
