@@ -1,0 +1,67 @@
+// A library on disk as a source of documents for the library search, read
+// the way the reader reads it: the configuration's volumes (a volume number
+// defined twice: the later one; a volume's user twin in place of its file),
+// every document of a volume's name directory with the users' copy from the
+// user-document file in place of its text, the users' own documents of
+// volume 0, and the plain files named by key bindings ("@file") and
+// contents lists. Files are found beside the configuration, as named, in
+// another letter case, or in their DOS 8.3 form.
+//
+// Parts: one per volume, then one for the plain files. Each part reads its
+// volume a chunk at a time and gives a document's text in pieces, so a
+// search holds no whole volume.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fulltext/document_source.h"
+#include "fulltext/index/file_stamp.h"
+
+namespace hdx {
+
+class LibraryFolder : public fulltext::DocumentSource {
+ public:
+  // Throws BuildError when the configuration cannot be read.
+  explicit LibraryFolder(const std::filesystem::path& config);
+  ~LibraryFolder() override;
+
+  std::size_t part_count() const override { return volumes_.size() + (plain_files_.empty() ? 0 : 1); }
+  void read_part(std::size_t part, fulltext::DocumentSink& sink) const override;
+  bool read_document(const fulltext::DocumentKey& key, fulltext::DocumentSink& sink) const override;
+
+  // The library's files as they are now (taken when the folder was opened).
+  const std::vector<fulltext::FileStamp>& stamps() const { return stamps_; }
+  // A library file by its name now, found as this folder finds it.
+  fulltext::FileStamp stamp_now(const std::string& name) const;
+  const std::filesystem::path& config() const { return config_; }
+
+ private:
+  struct VolumeEntry {
+    std::uint16_t number = 0;
+    std::string name;                       // as configured
+    std::optional<std::filesystem::path> path;  // the twin or the file; none when neither is there
+    bool packed = false;
+  };
+  struct PlainEntry {
+    std::string name;
+    std::filesystem::path path;
+    bool contents = false;
+    std::string title;
+  };
+  std::optional<std::filesystem::path> find(const std::string& name) const;
+  void read_volume(const VolumeEntry& v, fulltext::DocumentSink& sink, std::optional<std::uint32_t> only) const;
+  void read_plain(const PlainEntry& p, fulltext::DocumentSink& sink) const;
+  bool named_in_library(const std::string& name) const;
+
+  std::filesystem::path config_;
+  std::filesystem::path dir_;
+  std::vector<VolumeEntry> volumes_;
+  std::vector<PlainEntry> plain_files_;
+  std::vector<fulltext::FileStamp> stamps_;
+  std::optional<std::filesystem::path> user_file_;
+};
+
+}  // namespace hdx
