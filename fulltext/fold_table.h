@@ -44,4 +44,19 @@ constexpr bool is_word_char(std::uint8_t folded) {
   return (folded >= 'a' && folded <= 'z') || (folded >= '0' && folded <= '9') || folded == 0x91 || folded == 0x92;
 }
 
+namespace detail {
+
+constexpr std::array<std::uint8_t, 256> make_word_table() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = is_word_char(kFoldTable[c]) ? kFoldTable[c] : 0;
+  return t;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kWordTable = make_word_table();
+
+}  // namespace detail
+
+// The folded character when it belongs to a word, else 0.
+inline std::uint8_t word_char(std::uint8_t c) { return detail::kWordTable[c]; }
+
 }  // namespace fulltext

@@ -1,11 +1,42 @@
 #include "fulltext/text_walker.h"
 
+#include <array>
+
 namespace fulltext {
 
+namespace {
+
+// Bytes the screen writer shows as they are, in every kind of text (a
+// contents list's bar is taken care of apart).
+constexpr std::array<bool, 256> make_plain_bytes() {
+  std::array<bool, 256> t{};
+  t.fill(true);
+  for (const int b : {0x00, 0x0A, 0x0D, 0x14, 0x1F, 0x08, 0x5C, 0x1E, 0xFA, 0x5B, 0x5D, 0x7C}) t[b] = false;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
+
+}  // namespace
+
 bool TextWalker::feed(std::span<const std::uint8_t> piece, LineSink& sink) {
-  for (const std::uint8_t b : piece) {
+  const std::uint8_t* p = piece.data();
+  const std::uint8_t* const end = p + piece.size();
+  while (p < end) {
     if (state_ == State::Ended) return false;
-    put(b, sink);
+    if (state_ == State::Shown && cursor_ == cells_.size() && kPlainBytes[*p]) {
+      // A run of bytes shown as they are, appended at once.
+      const std::uint8_t* run = p;
+      const std::size_t room = kSegment > cursor_ ? kSegment - cursor_ : 0;
+      while (run < end && static_cast<std::size_t>(run - p) < room && kPlainBytes[*run]) ++run;
+      if (run > p) {
+        cells_.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+        cursor_ = cells_.size();
+        any_bytes_ = true;
+        p = run;
+        continue;
+      }
+    }
+    put(*p++, sink);
   }
   return state_ != State::Ended;
 }

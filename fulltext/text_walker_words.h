@@ -32,8 +32,7 @@ void for_each_word(std::string_view shown, TextKind kind, F&& f) {
   const bool marks = kind == TextKind::Document;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto c = static_cast<unsigned char>(shown[i]);
-    const std::uint8_t folded = fold_char(c);
-    if (is_word_char(folded)) {
+    if (const std::uint8_t folded = word_char(c)) {
       if (n < word.size()) word[n++] = static_cast<char>(folded);
       in_word = true;
       continue;

@@ -50,19 +50,26 @@ std::size_t directory_slots(VolumeFile& v, const std::string& file) {
   return (length - 2) / 4;
 }
 
-// Every document offset of the name directory, in file order. A chain that
-// leaves the file ends there (the reader could not open what it names).
-std::vector<std::uint32_t> directory_offsets(VolumeFile& v, const std::string& file) {
+// Walks every chain of the name directory at once, always taking the
+// smallest offset not yet visited: chains run forwards through the file, so
+// the documents come in file order and a packed volume's chunks are decoded
+// once. A chain that leaves the file or meets a visited entry ends there.
+template <class F>
+void for_each_directory_entry(VolumeFile& v, const std::string& file, F&& visit) {
   const std::size_t slots = directory_slots(v, file);
-  std::vector<std::uint8_t> dir(4 * slots);
-  const auto table = v.read(18, dir.size());
-  std::copy(table.begin(), table.end(), dir.begin());
   const std::uint64_t area = v.size() - kDocAreaBase;
-  std::set<std::uint32_t> offsets;
+  const auto usable = [&](std::uint32_t p) { return p != 0 && p < area && area - p >= 50; };
+  std::set<std::uint32_t> pending, visited;
   for (std::size_t s = 0; s < slots; ++s)
-    for (std::uint32_t p = le32(dir, 4 * s); p != 0 && p < area && area - p >= 50 && offsets.insert(p).second;)
-      p = be32(v.read(kDocAreaBase + p + 16, 4), 0);
-  return {offsets.begin(), offsets.end()};
+    if (const std::uint32_t p = le32(v.read(18 + 4 * s, 4), 0); usable(p)) pending.insert(p);
+  while (!pending.empty()) {
+    const std::uint32_t p = *pending.begin();
+    pending.erase(pending.begin());
+    if (!visited.insert(p).second) continue;
+    if (const std::uint32_t next = be32(v.read(kDocAreaBase + p + 16, 4), 0); usable(next) && !visited.contains(next))
+      pending.insert(next);
+    visit(p);
+  }
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -226,30 +233,33 @@ void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::o
   if (!v.path) return;
   VolumeFile file(*v.path, v.packed);
   std::optional<VolumeFile> users;
-  const std::vector<std::uint32_t> offsets = only ? std::vector<std::uint32_t>{*only} : directory_offsets(file, v.name);
-  for (const std::uint32_t offset : offsets) {
+  const auto document = [&](std::uint32_t offset) {
     DocumentInfo info{DocumentKey::in_volume(v.number, offset), {}, fulltext::TextKind::Document, false};
     if (v.number == 0) {
       // The users' own documents; a users' copy of a library document is
       // searched in that document's place instead.
       const auto h = header_at(file, offset);
-      if (!h || (h->status == 'd' && !only) || (!only && named_in_library(h->name))) continue;
+      if (!h || (h->status == 'd' && !only) || (!only && named_in_library(h->name))) return;
       emit(file, offset, info, sink);
-      continue;
+      return;
     }
     if (user_file_) {
       const auto h = header_at(file, offset);
-      if (!h) continue;
+      if (!h) return;
       if (!users) users.emplace(*user_file_, false);
       if (const auto copy = find_entry(*users, user_file_->string(), h->name, true)) {
         info.title = h->name;
         info.user_copy = true;
-        if (emit(*users, *copy, info, sink)) continue;
+        if (emit(*users, *copy, info, sink)) return;
         info.user_copy = false;
       }
     }
     emit(file, offset, info, sink);
-  }
+  };
+  if (only)
+    document(*only);
+  else
+    for_each_directory_entry(file, v.name, document);
 }
 
 void LibraryFolder::read_plain(const PlainEntry& p, DocumentSink& sink) const {
