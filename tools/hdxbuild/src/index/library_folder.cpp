@@ -21,7 +21,21 @@ using fulltext::DocumentSink;
 
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;  // text handed to the sink at a time
+// Text handed to the sink at a time: small at first, since a reader looking
+// for the first hit may stop early, then larger.
+constexpr std::size_t kFirstPiece = 4096;
+constexpr std::size_t kPiece = 64 * 1024;
+
+// Hands bytes [from, to) of a file to the sink in pieces; false when the
+// sink wants no more.
+void pieces(VolumeFile& v, std::uint64_t from, std::uint64_t to, DocumentSink& sink) {
+  for (std::size_t size = kFirstPiece; from < to; size = std::min(size * 2, kPiece)) {
+    const auto piece = v.read(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, to - from)));
+    if (piece.empty()) return;
+    from += piece.size();
+    if (!sink.text(piece)) return;
+  }
+}
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
   return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -116,12 +130,7 @@ bool emit(VolumeFile& v, std::uint32_t offset, DocumentInfo info, DocumentSink& 
   if (!header) return false;
   if (info.title.empty()) info.title = header->name;
   sink.begin(info);
-  const std::uint64_t end = std::min<std::uint64_t>(start + header->length, v.size());
-  for (std::uint64_t pos = start + header->text_offset; pos < end;) {
-    const auto piece = v.read(pos, static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - pos)));
-    pos += piece.size();
-    if (!sink.text(piece)) break;
-  }
+  pieces(v, start + header->text_offset, std::min<std::uint64_t>(start + header->length, v.size()), sink);
   sink.end();
   return true;
 }
@@ -229,10 +238,12 @@ bool LibraryFolder::named_in_library(const std::string& name) const {
   return false;
 }
 
-void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::optional<std::uint32_t> only) const {
+void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::optional<std::uint32_t> only,
+                                OpenFiles& open) const {
   if (!v.path) return;
-  VolumeFile file(*v.path, v.packed);
-  std::optional<VolumeFile> users;
+  auto& opened = open.volumes[v.number];
+  if (!opened) opened = std::make_unique<VolumeFile>(*v.path, v.packed);
+  VolumeFile& file = *opened;
   const auto document = [&](std::uint32_t offset) {
     DocumentInfo info{DocumentKey::in_volume(v.number, offset), {}, fulltext::TextKind::Document, false};
     if (v.number == 0) {
@@ -246,11 +257,11 @@ void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::o
     if (user_file_) {
       const auto h = header_at(file, offset);
       if (!h) return;
-      if (!users) users.emplace(*user_file_, false);
-      if (const auto copy = find_entry(*users, user_file_->string(), h->name, true)) {
+      if (!open.users) open.users = std::make_unique<VolumeFile>(*user_file_, false);
+      if (const auto copy = find_entry(*open.users, user_file_->string(), h->name, true)) {
         info.title = h->name;
         info.user_copy = true;
-        if (emit(*users, *copy, info, sink)) return;
+        if (emit(*open.users, *copy, info, sink)) return;
         info.user_copy = false;
       }
     }
@@ -270,17 +281,14 @@ void LibraryFolder::read_plain(const PlainEntry& p, DocumentSink& sink) const {
   DocumentInfo info{DocumentKey::plain_file(p.name), p.contents ? p.title : p.name,
                     p.contents ? fulltext::TextKind::Contents : fulltext::TextKind::Plain, false};
   sink.begin(info);
-  for (std::uint64_t pos = 0; pos < end;) {
-    const auto piece = file.read(pos, static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - pos)));
-    pos += piece.size();
-    if (!sink.text(piece)) break;
-  }
+  pieces(file, 0, end, sink);
   sink.end();
 }
 
 void LibraryFolder::read_part(std::size_t part, DocumentSink& sink) const {
   if (part < volumes_.size()) {
-    read_volume(volumes_[part], sink, std::nullopt);
+    OpenFiles open;
+    read_volume(volumes_[part], sink, std::nullopt, open);
     return;
   }
   for (const PlainEntry& p : plain_files_) read_plain(p, sink);
@@ -305,8 +313,9 @@ bool LibraryFolder::read_document(const DocumentKey& key, DocumentSink& sink) co
         break;
       }
   } else {
+    const std::lock_guard lock(reread_mutex_);
     for (const VolumeEntry& v : volumes_)
-      if (v.number == key.volume) read_volume(v, counting, key.offset);
+      if (v.number == key.volume) read_volume(v, counting, key.offset, reread_files_);
   }
   return counting.seen;
 }

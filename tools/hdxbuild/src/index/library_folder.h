@@ -13,6 +13,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@
 #include "fulltext/index/file_stamp.h"
 
 namespace hdx {
+
+class VolumeFile;
 
 class LibraryFolder : public fulltext::DocumentSource {
  public:
@@ -51,8 +56,15 @@ class LibraryFolder : public fulltext::DocumentSource {
     bool contents = false;
     std::string title;
   };
+  // The volume files a reading has open, by volume number; the user-document file.
+  struct OpenFiles {
+    std::map<std::uint16_t, std::unique_ptr<VolumeFile>> volumes;
+    std::unique_ptr<VolumeFile> users;
+  };
+
   std::optional<std::filesystem::path> find(const std::string& name) const;
-  void read_volume(const VolumeEntry& v, fulltext::DocumentSink& sink, std::optional<std::uint32_t> only) const;
+  void read_volume(const VolumeEntry& v, fulltext::DocumentSink& sink, std::optional<std::uint32_t> only,
+                   OpenFiles& open) const;
   void read_plain(const PlainEntry& p, fulltext::DocumentSink& sink) const;
   bool named_in_library(const std::string& name) const;
 
@@ -62,6 +74,8 @@ class LibraryFolder : public fulltext::DocumentSource {
   std::vector<PlainEntry> plain_files_;
   std::vector<fulltext::FileStamp> stamps_;
   std::optional<std::filesystem::path> user_file_;
+  mutable std::mutex reread_mutex_;  // read_document reads one document at a time
+  mutable OpenFiles reread_files_;   // kept open for the next read_document
 };
 
 }  // namespace hdx
