@@ -89,23 +89,29 @@ SearchResults scan_library(const DocumentSource& source, const Query& query, con
   }
   const Ranking ranking(documents, words, with_phrase);
   const std::size_t phrases = query.phrases().size();
-  std::vector<Hit> hits;
-  for (auto& s : scanners) {
-    for (auto& c : s.candidates_) {
-      Hit h;
-      h.key = std::move(c.key);
-      h.title_hit = c.title_hit;
-      h.score = ranking.score(std::span(s.pool_).subspan(c.first_frequency, phrases), c.length);
-      hits.push_back(std::move(h));
-    }
-    s.candidates_ = {};
-    s.pool_ = {};
-  }
+  // Ranked as Hits, without titles or lines yet: a few dozen bytes a match.
+  struct Ranked {
+    const Candidate* candidate;
+    double score;
+  };
+  std::vector<Ranked> ranked;
+  for (const auto& s : scanners)
+    for (const auto& c : s.candidates_)
+      ranked.push_back({&c, ranking.score(std::span(s.pool_).subspan(c.first_frequency, phrases), c.length)});
   results.documents = documents;
-  results.matched = hits.size();
-  const std::size_t keep = std::min(options.max_hits, hits.size());
-  std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(keep), hits.end(), Ranking::before);
-  hits.resize(keep);
+  results.matched = ranked.size();
+  const std::size_t keep = std::min(options.max_hits, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+                    [](const Ranked& a, const Ranked& b) {
+                      return ranks_before(a.candidate->title_hit, a.score, a.candidate->key, b.candidate->title_hit,
+                                          b.score, b.candidate->key);
+                    });
+  std::vector<Hit> hits(keep);
+  for (std::size_t i = 0; i < keep; ++i) {
+    hits[i].key = ranked[i].candidate->key;
+    hits[i].title_hit = ranked[i].candidate->title_hit;
+    hits[i].score = ranked[i].score;
+  }
   read_hit_lines(hits, source, query);
   results.hits = std::move(hits);
   return results;

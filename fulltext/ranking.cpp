@@ -23,10 +23,4 @@ double Ranking::score(std::span<const std::uint32_t> frequencies, std::uint32_t 
   return score;
 }
 
-bool Ranking::before(const Hit& a, const Hit& b) {
-  if (a.title_hit != b.title_hit) return a.title_hit;
-  if (a.score != b.score) return a.score > b.score;
-  return a.key < b.key;
-}
-
 }  // namespace fulltext

@@ -29,12 +29,20 @@ class Ranking {
 
   double score(std::span<const std::uint32_t> frequencies, std::uint32_t length) const;
 
-  // Whether hit a comes before hit b.
-  static bool before(const Hit& a, const Hit& b);
-
  private:
   std::vector<double> idf_;
   double average_length_ = 0;
 };
+
+// The order of the results: a hit whose title holds every phrase first,
+// then the higher score, then the earlier in library order (`place`: a
+// DocumentKey, or the index's id, which follows library order).
+template <class Place>
+bool ranks_before(bool title_a, double score_a, const Place& place_a, bool title_b, double score_b,
+                  const Place& place_b) {
+  if (title_a != title_b) return title_a;
+  if (score_a != score_b) return score_a > score_b;
+  return place_a < place_b;
+}
 
 }  // namespace fulltext

@@ -5,6 +5,7 @@
 
 #include "fulltext/hit_lines.h"
 #include "fulltext/index/index_writer.h"
+#include "fulltext/ranking.h"
 
 namespace fulltext {
 
@@ -66,9 +67,7 @@ SearchResults LibraryIndex::search(const Query& query, const DocumentSource& sou
   const std::size_t keep = std::min(options.max_hits, rows.size());
   std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(keep), rows.end(),
                     [](const Row& a, const Row& b) {
-                      if (a.title_hit != b.title_hit) return a.title_hit;
-                      if (a.score != b.score) return a.score > b.score;
-                      return a.id < b.id;  // ids are in library order
+                      return ranks_before(a.title_hit, a.score, a.id, b.title_hit, b.score, b.id);
                     });
   rows.resize(keep);
 
