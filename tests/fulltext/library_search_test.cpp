@@ -37,6 +37,7 @@ hdx::Library small_library() {
   more.add_document({.name = "Files", .text = "To open a door, knock.\nThe open file stays open.\n"});
   more.add_document({.name = "Reverse", .text = "A file you open is yours.\n"});
   more.add_document({.name = "Split", .text = "please open\nfile now\n"});
+  more.add_document({.name = "Fables", .text = "\u00e6sop and \u00c6SOP\n"});
   lib.user_documents.push_back({.name = "Notes", .text = "zebra stripes\n"});
   lib.user_documents.push_back({.name = "Diary", .text = "my own kumquat\n"});
   lib.plain_files.push_back({.name = "contents.lst", .contents = true, .title = "Plain files",
@@ -124,6 +125,13 @@ TEST_F(SmallLibrary, MarkupAndHiddenLinkDataAreNeverMatched) {
   EXPECT_EQ(titles(scan("visible")), "Hidden");
 }
 
+TEST_F(SmallLibrary, AeAndCapitalAeAreLettersOfTheirOwn) {
+  EXPECT_EQ(titles(scan("\x91SOP")), "Fables");
+  EXPECT_EQ(scan("\x91sop").hits.at(0).line_text, "\x91sop and \x92SOP");
+  EXPECT_EQ(scan("\x92sop").matched, 1u);
+  EXPECT_EQ(scan("aesop").matched, 0u);
+}
+
 TEST_F(SmallLibrary, TheIndexGivesTheScansResults) {
   const hdx::LibraryFolder folder(config_);
   const auto path = fulltext::index_path_for(config_);
@@ -131,7 +139,7 @@ TEST_F(SmallLibrary, TheIndexGivesTheScansResults) {
   EXPECT_EQ(summary.documents, scan("printing").documents);
   auto index = fulltext::LibraryIndex::open(path);
   for (const char* typed : {"printing", "open file", "\"open file\"", "zebra", "kumquat", "quokka", "chapter",
-                            "ch1", "the", "print document", "nowhere", "apples"}) {
+                            "ch1", "the", "print document", "nowhere", "apples", "\x91sop", "\x92sop"}) {
     const Query q = Query::parse(typed);
     EXPECT_EQ(describe(index.search(q, folder)), describe(fulltext::scan_library(folder, q))) << typed;
   }
