@@ -2,6 +2,8 @@
 // and answered from the index that hdxbuild index writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "fulltext/index/index_writer.h"
@@ -166,6 +168,18 @@ TEST_F(SmallLibrary, AChangedFileMakesTheIndexOutOfDate) {
   std::filesystem::copy_file(more, dir_.path() / "help.usr");  // a user twin appears
   const auto changed = index.changed_files(now);
   EXPECT_NE(std::find(changed.begin(), changed.end(), "help.usr"), changed.end());
+}
+
+TEST_F(SmallLibrary, StampsHoldTheTimesTheSystemGives) {
+  // The reader stamps files through its platform (stat); the index's stamps must compare equal.
+  const auto file = dir_.path() / "more.ddb";
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  const auto stamp = fulltext::stamp_file(file, "more.ddb");
+  EXPECT_TRUE(stamp.present);
+  EXPECT_EQ(stamp.size, static_cast<std::uint64_t>(st.st_size));
+  EXPECT_EQ(stamp.mtime_ns, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec);
+  EXPECT_FALSE(fulltext::stamp_file(dir_.path() / "absent.ddb", "absent.ddb").present);
 }
 
 TEST_F(SmallLibrary, AnIndexIsWrittenWholeOrNotAtAll) {
