@@ -14,9 +14,8 @@
 //   r.matched documents; r.hits: key, title, line (LFs before it), line_text
 //
 // The library search without an index: every document of the source is
-// read once, in parallel over its parts (one thread per core, each reading
-// one part at a time, one document at a time), matched with
-// DocumentMatcher and ranked with Ranking. Only the matching documents'
+// read once, the parts in parallel, and matched with DocumentMatcher on
+// whichever thread is free (one thread per core), then ranked with Ranking. Only the matching documents'
 // numbers are kept until the end, so memory does not grow with the
 // library's text; the best hits' lines are then read again (hit_lines.h).
 #pragma once

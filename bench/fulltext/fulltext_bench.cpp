@@ -4,6 +4,10 @@
 //       writes DIR/lumo.cfg: the text corpus (the installed manual pages,
 //       bench/perf/corpus.h) cut into documents of a page or a few at their
 //       ".TH" lines, in VOLUMES packed volumes (default 9)
+//   fulltext_bench read CONFIG
+//       reads every part alone on one thread, matching nothing: each part's
+//       documents, bytes and time (the scan can be no faster than its
+//       slowest part's reading)
 //   fulltext_bench run CONFIG [--index FILE] QUERY...
 //       for each query: the scan's median time, the index's (open, check the
 //       library's files, query; when there is an index), whether their first
@@ -144,8 +148,31 @@ int run(const fs::path& config, fs::path index_file, const std::vector<std::stri
   return 0;
 }
 
+int read_parts(const fs::path& config) {
+  const hdx::LibraryFolder folder(config);
+  struct Count : fulltext::DocumentSink {
+    std::size_t documents = 0, bytes = 0;
+    void begin(const fulltext::DocumentInfo&) override { ++documents; }
+    bool text(std::span<const std::uint8_t> piece) override {
+      bytes += piece.size();
+      return true;
+    }
+    void end() override {}
+  };
+  std::printf("| part | documents | MB | read ms |\n|---:|---:|---:|---:|\n");
+  for (std::size_t part = 0; part < folder.part_count(); ++part) {
+    Count count;
+    const auto start = Clock::now();
+    folder.read_part(part, count);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("| %zu | %zu | %.1f | %.0f |\n", part, count.documents, count.bytes / 1e6, ms);
+  }
+  return 0;
+}
+
 int usage() {
-  std::fputs("usage: fulltext_bench make DIR MEGABYTES [VOLUMES] | run CONFIG [--index FILE] QUERY...\n", stderr);
+  std::fputs("usage: fulltext_bench make DIR MEGABYTES [VOLUMES] | read CONFIG | run CONFIG [--index FILE] QUERY...\n",
+             stderr);
   return 2;
 }
 
@@ -156,6 +183,7 @@ int main(int argc, char** argv) {
   try {
     if (args.size() >= 3 && args[0] == "make")
       return make(args[1], std::stoul(args[2]), args.size() > 3 ? std::stoi(args[3]) : 9);
+    if (args.size() == 2 && args[0] == "read") return read_parts(args[1]);
     if (args.size() >= 3 && args[0] == "run") {
       fs::path index;
       std::vector<std::string> queries;

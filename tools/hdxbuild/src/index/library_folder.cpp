@@ -26,6 +26,10 @@ namespace {
 constexpr std::size_t kFirstPiece = 4096;
 constexpr std::size_t kPiece = 64 * 1024;
 
+// A volume file of more than kSliceBytes is read in up to kMaxSlices parts.
+constexpr std::uintmax_t kSliceBytes = 4 << 20;
+constexpr std::size_t kMaxSlices = 8;
+
 // Hands bytes [from, to) of a file to the sink in pieces; false when the
 // sink wants no more.
 void pieces(VolumeFile& v, std::uint64_t from, std::uint64_t to, DocumentSink& sink) {
@@ -68,13 +72,15 @@ std::size_t directory_slots(VolumeFile& v, const std::string& file) {
 // smallest offset not yet visited: chains run forwards through the file, so
 // the documents come in file order and a packed volume's chunks are decoded
 // once. A chain that leaves the file or meets a visited entry ends there.
+// Only the chains of slots s with s % slices == slice are walked.
 template <class F>
-void for_each_directory_entry(VolumeFile& v, const std::string& file, F&& visit) {
+void for_each_directory_entry(VolumeFile& v, const std::string& file, std::size_t slice, std::size_t slices,
+                              F&& visit) {
   const std::size_t slots = directory_slots(v, file);
   const std::uint64_t area = v.size() - kDocAreaBase;
   const auto usable = [&](std::uint32_t p) { return p != 0 && p < area && area - p >= 50; };
   std::set<std::uint32_t> pending, visited;
-  for (std::size_t s = 0; s < slots; ++s)
+  for (std::size_t s = slice; s < slots; s += slices)
     if (const std::uint32_t p = le32(v.read(18 + 4 * s, 4), 0); usable(p)) pending.insert(p);
   while (!pending.empty()) {
     const std::uint32_t p = *pending.begin();
@@ -188,6 +194,15 @@ LibraryFolder::LibraryFolder(const fs::path& config) : config_(config), dir_(con
         e.packed = v.file.find(".ddb_packed") != std::string::npos;
       }
     }
+    // A large volume is read in slices; each slice decodes the chunks that
+    // hold its documents, about 1 / slices of them and some shared.
+    std::size_t slices = 1;
+    if (e.path) {
+      std::error_code ec;
+      const auto bytes = fs::file_size(*e.path, ec);
+      slices = ec ? 1 : std::clamp<std::size_t>(bytes / kSliceBytes, 1, kMaxSlices);
+    }
+    for (std::size_t k = 0; k < slices; ++k) parts_.push_back({volumes_.size(), k, slices});
     volumes_.push_back(std::move(e));
   }
   if (std::none_of(stamps_.begin(), stamps_.end(), [&](const auto& s) { return s.name == lib.user_file; }))
@@ -239,7 +254,7 @@ bool LibraryFolder::named_in_library(const std::string& name) const {
 }
 
 void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::optional<std::uint32_t> only,
-                                OpenFiles& open) const {
+                                OpenFiles& open, Slice slice) const {
   if (!v.path) return;
   auto& opened = open.volumes[v.number];
   if (!opened) opened = std::make_unique<VolumeFile>(*v.path, v.packed);
@@ -270,7 +285,7 @@ void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::o
   if (only)
     document(*only);
   else
-    for_each_directory_entry(file, v.name, document);
+    for_each_directory_entry(file, v.name, slice.slice, slice.slices, document);
 }
 
 void LibraryFolder::read_plain(const PlainEntry& p, DocumentSink& sink) const {
@@ -286,9 +301,9 @@ void LibraryFolder::read_plain(const PlainEntry& p, DocumentSink& sink) const {
 }
 
 void LibraryFolder::read_part(std::size_t part, DocumentSink& sink) const {
-  if (part < volumes_.size()) {
+  if (part < parts_.size()) {
     OpenFiles open;
-    read_volume(volumes_[part], sink, std::nullopt, open);
+    read_volume(volumes_[parts_[part].volume], sink, std::nullopt, open, parts_[part]);
     return;
   }
   for (const PlainEntry& p : plain_files_) read_plain(p, sink);
@@ -315,7 +330,7 @@ bool LibraryFolder::read_document(const DocumentKey& key, DocumentSink& sink) co
   } else {
     const std::lock_guard lock(reread_mutex_);
     for (const VolumeEntry& v : volumes_)
-      if (v.number == key.volume) read_volume(v, counting, key.offset, reread_files_);
+      if (v.number == key.volume) read_volume(v, counting, key.offset, reread_files_, Slice{0, 0, 1});
   }
   return counting.seen;
 }

@@ -7,9 +7,10 @@
 // contents lists. Files are found beside the configuration, as named, in
 // another letter case, or in their DOS 8.3 form.
 //
-// Parts: one per volume, then one for the plain files. Each part reads its
-// volume a chunk at a time and gives a document's text in pieces, so a
-// search holds no whole volume.
+// Parts: a volume, or for a large volume a slice of it (the documents of
+// every kSlices-th hash slot, so that several threads decode it at once),
+// then one for the plain files. Each part reads its volume a chunk at a time
+// and gives a document's text in pieces, so a search holds no whole volume.
 #pragma once
 
 #include <filesystem>
@@ -33,7 +34,7 @@ class LibraryFolder : public fulltext::DocumentSource {
   explicit LibraryFolder(const std::filesystem::path& config);
   ~LibraryFolder() override;
 
-  std::size_t part_count() const override { return volumes_.size() + (plain_files_.empty() ? 0 : 1); }
+  std::size_t part_count() const override { return parts_.size() + (plain_files_.empty() ? 0 : 1); }
   void read_part(std::size_t part, fulltext::DocumentSink& sink) const override;
   bool read_document(const fulltext::DocumentKey& key, fulltext::DocumentSink& sink) const override;
 
@@ -44,6 +45,12 @@ class LibraryFolder : public fulltext::DocumentSource {
   const std::filesystem::path& config() const { return config_; }
 
  private:
+  // A part of a volume: the documents of the hash slots s with s % slices == slice.
+  struct Slice {
+    std::size_t volume = 0;  // in volumes_
+    std::size_t slice = 0;
+    std::size_t slices = 1;
+  };
   struct VolumeEntry {
     std::uint16_t number = 0;
     std::string name;                       // as configured
@@ -64,13 +71,14 @@ class LibraryFolder : public fulltext::DocumentSource {
 
   std::optional<std::filesystem::path> find(const std::string& name) const;
   void read_volume(const VolumeEntry& v, fulltext::DocumentSink& sink, std::optional<std::uint32_t> only,
-                   OpenFiles& open) const;
+                   OpenFiles& open, Slice slice) const;
   void read_plain(const PlainEntry& p, fulltext::DocumentSink& sink) const;
   bool named_in_library(const std::string& name) const;
 
   std::filesystem::path config_;
   std::filesystem::path dir_;
   std::vector<VolumeEntry> volumes_;
+  std::vector<Slice> parts_;
   std::vector<PlainEntry> plain_files_;
   std::vector<fulltext::FileStamp> stamps_;
   std::optional<std::filesystem::path> user_file_;
