@@ -1,6 +1,7 @@
 // The index and the scan on a larger generated library: the same hits in
 // the same order, with the same scores, for words common and rare, several
-// words and phrases.
+// words and phrases; and the scan the same on one thread, on all, and with
+// the volumes read in slices.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,6 +40,10 @@ hdx::Library generated_library() {
       vol.add_document({.name = name, .text = text});
     }
   }
+  // One document larger than a scan queues: matched as it is read.
+  std::string big;
+  while (big.size() < 300000) big += vocabulary[static_cast<std::size_t>(pick(rng))] + (big.size() % 70 < 8 ? "\n" : " ");
+  lib.domains.front().volumes.front().add_document({.name = "Big", .text = big + "\n"});
   return lib;
 }
 
@@ -49,6 +54,8 @@ TEST(GeneratedLibrary, TheIndexGivesTheScansHitsInTheScansOrder) {
   const auto path = fulltext::index_path_for(config);
   fulltext::write_index(folder, folder.stamps(), path);
   auto index = fulltext::LibraryIndex::open(path);
+  const hdx::LibraryFolder sliced(config, 16 << 10);  // every volume read in several slices
+  EXPECT_GT(sliced.part_count(), folder.part_count());
   for (const char* typed : {"w0x", "w1", "w3", "w7x", "w50", "w398", "w2 w5", "w0x w1 w2", "\"w0x w1\"", "\"w3 w3\"",
                             "w10 \"w1 w0x\"", "w14x w21x", "d1x3", "nothing"}) {
     const auto q = fulltext::Query::parse(typed);
@@ -56,7 +63,13 @@ TEST(GeneratedLibrary, TheIndexGivesTheScansHitsInTheScansOrder) {
       const auto from_index = index.search(q, folder, {.max_hits = max_hits});
       const auto from_scan = fulltext::scan_library(folder, q, {.max_hits = max_hits});
       EXPECT_EQ(fulltext_test::describe(from_index), fulltext_test::describe(from_scan)) << typed;
-      EXPECT_EQ(from_scan.documents, 1200u);
+      EXPECT_EQ(fulltext_test::describe(fulltext::scan_library(sliced, q, {.max_hits = max_hits})),
+                fulltext_test::describe(from_scan))
+          << typed;
+      EXPECT_EQ(fulltext_test::describe(fulltext::scan_library(folder, q, {.max_hits = max_hits, .threads = 1})),
+                fulltext_test::describe(from_scan))
+          << typed;
+      EXPECT_EQ(from_scan.documents, 1201u);
       EXPECT_EQ(from_scan.matched == 0, std::string(typed) == "nothing") << typed;
     }
   }

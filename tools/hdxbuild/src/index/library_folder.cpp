@@ -26,8 +26,6 @@ namespace {
 constexpr std::size_t kFirstPiece = 4096;
 constexpr std::size_t kPiece = 64 * 1024;
 
-// A volume file of more than kSliceBytes is read in up to kMaxSlices parts.
-constexpr std::uintmax_t kSliceBytes = 4 << 20;
 constexpr std::size_t kMaxSlices = 8;
 
 // Hands bytes [from, to) of a file to the sink in pieces; false when the
@@ -168,7 +166,8 @@ fulltext::FileStamp LibraryFolder::stamp_now(const std::string& name) const {
   return path ? fulltext::stamp_file(*path, name) : fulltext::FileStamp{.name = name};
 }
 
-LibraryFolder::LibraryFolder(const fs::path& config) : config_(config), dir_(config.parent_path()) {
+LibraryFolder::LibraryFolder(const fs::path& config, std::uintmax_t slice_bytes)
+    : config_(config), dir_(config.parent_path()) {
   std::vector<std::uint8_t> cfg = read_file(config);
   if (has_valid_trailer(cfg)) cfg.resize(cfg.size() - kTrailerSize);
   const Library lib = parse_config(std::string_view(reinterpret_cast<const char*>(cfg.data()), cfg.size()), config.string());
@@ -200,7 +199,7 @@ LibraryFolder::LibraryFolder(const fs::path& config) : config_(config), dir_(con
     if (e.path) {
       std::error_code ec;
       const auto bytes = fs::file_size(*e.path, ec);
-      slices = ec ? 1 : std::clamp<std::size_t>(bytes / kSliceBytes, 1, kMaxSlices);
+      slices = ec || slice_bytes == 0 ? 1 : std::clamp<std::size_t>(bytes / slice_bytes, 1, kMaxSlices);
     }
     for (std::size_t k = 0; k < slices; ++k) parts_.push_back({volumes_.size(), k, slices});
     volumes_.push_back(std::move(e));

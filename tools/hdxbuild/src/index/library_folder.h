@@ -30,8 +30,11 @@ class VolumeFile;
 
 class LibraryFolder : public fulltext::DocumentSource {
  public:
+  // A volume file larger than slice_bytes is read in slices (at most 8).
+  static constexpr std::uintmax_t kSliceBytes = 4 << 20;
+
   // Throws BuildError when the configuration cannot be read.
-  explicit LibraryFolder(const std::filesystem::path& config);
+  explicit LibraryFolder(const std::filesystem::path& config, std::uintmax_t slice_bytes = kSliceBytes);
   ~LibraryFolder() override;
 
   std::size_t part_count() const override { return parts_.size() + (plain_files_.empty() ? 0 : 1); }
