@@ -3,9 +3,9 @@
 # library in a tmux pane of 80x25 from an interactive shell, is killed by its
 # process id, and the pane must be usable again: the normal screen (not the
 # alternate one), the cursor shown, and the line discipline back to echo and
-# canonical input.
+# canonical input, every mode as `stty -g` reported it before lumo started.
 #
-#   signal_test.sh LUMO MAKE_LIBRARY SIGNAL      (SIGNAL: INT, TERM, HUP, SEGV, ...)
+#   signal_test.sh LUMO MAKE_LIBRARY SIGNAL      (SIGNAL: INT, TERM, HUP, SEGV, RTMIN, ...)
 #
 # Exit status 77 (skipped) when tmux is not installed.
 set -u
@@ -54,6 +54,10 @@ tmux -L "$sock" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -s sig \
   "cd '$work/lib' && PS1='ready> ' SHELL=/bin/sh exec /bin/sh -i" || fail "tmux did not start"
 wait_until "no shell prompt" on_screen "ready>"
 
+# The terminal's modes before lumo, to compare with the modes after it.
+tmux -L "$sock" send-keys -t sig "stty -g >'$work/modes-before'" Enter
+wait_until "stty -g did not answer" test -s "$work/modes-before"
+
 # lumo in the foreground of the shell; its process id is written first.
 tmux -L "$sock" send-keys -t sig \
   "sh -c 'echo \$\$ >\"$work/pid\"; exec \"$lumo\" lib'; echo \"lumo-ended=\$?\"" Enter
@@ -76,6 +80,10 @@ case $modes in
 *-echo\ *|*-icanon*) fail "terminal modes not restored: $modes" ;;
 esac
 echo "$modes" | grep -q "echo" || fail "no echo in: $modes"
+tmux -L "$sock" send-keys -t sig "stty -g >'$work/modes-after'" Enter
+wait_until "stty -g did not answer after lumo" test -s "$work/modes-after"
+cmp -s "$work/modes-before" "$work/modes-after" ||
+  fail "terminal modes differ: before $(cat "$work/modes-before"), after $(cat "$work/modes-after")"
 tmux -L "$sock" send-keys -t sig "typed-line-check" 
 wait_until "typed keys are not echoed" on_screen "ready> typed-line-check"
 echo "ok: SIG$sig gave the terminal back ($modes)"
