@@ -18,8 +18,7 @@ namespace lumo {
 namespace {
 
 // A device (a serial line, a FIFO, a device node) opened without waiting
-// and written as it takes the bytes. A write that was stopped or found the
-// device not ready ends the job's output: later writes send nothing.
+// and written as it takes the bytes.
 class FdDevice final : public PrintDevice {
  public:
   FdDevice(int fd, PrintTargetKind kind, std::optional<termios> saved_modes)
@@ -27,11 +26,7 @@ class FdDevice final : public PrintDevice {
   ~FdDevice() override { close(); }
 
   bool write(std::span<const std::uint8_t> bytes) override {
-    if (fd_ < 0 || given_up_) return false;
-    const WriteEnd end = write_all(fd_, bytes, wait_, took_bytes_);
-    failure_ = failure_of(end, took_bytes_);
-    given_up_ = end == WriteEnd::stopped || end == WriteEnd::stalled;
-    return end == WriteEnd::written;
+    return fd_ >= 0 && writes_.write(fd_, bytes, wait_, failure_);
   }
 
   bool close() override {
@@ -41,12 +36,12 @@ class FdDevice final : public PrintDevice {
       // The modes come back only once the bytes have gone out with the
       // job's modes; what a line that stopped taking them still holds is
       // thrown away, so that neither this nor the close waits for it.
-      drained = !given_up_ && drain() == WriteEnd::written;
+      drained = !writes_.given_up() && drain() == WriteEnd::written;
       if (!drained) ::tcflush(fd_, TCOFLUSH);
       ::tcsetattr(fd_, TCSANOW, &*saved_modes_);
     }
     // A file system may report a failed write only when the file is closed.
-    closed_ok_ = (::close(fd_) == 0 || errno == EINTR) && drained && !given_up_;
+    closed_ok_ = (::close(fd_) == 0 || errno == EINTR) && drained && !writes_.given_up();
     fd_ = -1;
     return closed_ok_;
   }
@@ -61,15 +56,14 @@ class FdDevice final : public PrintDevice {
           return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
         },
         wait_);
-    if (end != WriteEnd::written) failure_ = failure_of(end, took_bytes_);
+    if (end != WriteEnd::written) failure_ = failure_of(end, writes_.took_bytes());
     return end;
   }
 
   int fd_;
   PrintTargetKind kind_;
   std::optional<termios> saved_modes_;
-  bool took_bytes_ = false;
-  bool given_up_ = false;
+  JobWrites writes_;
   bool closed_ok_ = false;
 };
 

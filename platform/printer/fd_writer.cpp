@@ -59,6 +59,14 @@ DeviceFailure failure_of(WriteEnd end, bool took_bytes) {
   return DeviceFailure::error;
 }
 
+bool JobWrites::write(int fd, std::span<const std::uint8_t> bytes, const DeviceWait& wait, DeviceFailure& failure) {
+  if (given_up_) return false;
+  const WriteEnd end = write_all(fd, bytes, wait, took_bytes_);
+  failure = failure_of(end, took_bytes_);
+  given_up_ = end == WriteEnd::stopped || end == WriteEnd::stalled;
+  return end == WriteEnd::written;
+}
+
 WriteEnd wait_until(const std::function<bool()>& done, const DeviceWait& wait) {
   const auto start = Clock::now();
   // Short naps first: most waits end within milliseconds.

@@ -20,20 +20,16 @@ namespace {
 
 constexpr const char* kSpooler = "lp";
 
-// A write that was stopped or found the spooler not reading ends the job:
-// later writes send nothing, and the spooler is ended instead of being
-// waited for, so that it does not print the part it has.
+// When a write was stopped or found the spooler not reading, the spooler
+// is ended instead of being waited for, so that it does not print the part
+// of the job it has.
 class SpoolerDevice final : public PrintDevice {
  public:
   SpoolerDevice(pid_t child, int pipe_fd) : child_(child), pipe_fd_(pipe_fd) {}
   ~SpoolerDevice() override { close(); }
 
   bool write(std::span<const std::uint8_t> bytes) override {
-    if (pipe_fd_ < 0 || given_up_) return false;
-    const WriteEnd end = write_all(pipe_fd_, bytes, wait_, took_bytes_);
-    failure_ = failure_of(end, took_bytes_);
-    given_up_ = end == WriteEnd::stopped || end == WriteEnd::stalled;
-    return end == WriteEnd::written;
+    return pipe_fd_ >= 0 && writes_.write(pipe_fd_, bytes, wait_, failure_);
   }
 
   // The job is complete once the spooler has read all of it and accepted
@@ -45,12 +41,13 @@ class SpoolerDevice final : public PrintDevice {
     pipe_fd_ = -1;
     int status = 0;
     const auto exited = [&] { return reap(status); };
-    if (!given_up_) {
+    bool end_it = writes_.given_up();
+    if (!end_it) {
       const WriteEnd end = wait_until(exited, wait_);
-      if (end != WriteEnd::written) failure_ = failure_of(end, took_bytes_);
-      given_up_ = end != WriteEnd::written;
+      if (end != WriteEnd::written) failure_ = failure_of(end, writes_.took_bytes());
+      end_it = end != WriteEnd::written;
     }
-    if (given_up_) {
+    if (end_it) {
       end_child(status);
       ok = false;
     }
@@ -87,8 +84,7 @@ class SpoolerDevice final : public PrintDevice {
 
   pid_t child_;
   int pipe_fd_;
-  bool took_bytes_ = false;
-  bool given_up_ = false;
+  JobWrites writes_;
   bool closed_ok_ = false;
 };
 

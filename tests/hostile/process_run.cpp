@@ -27,12 +27,15 @@ std::string slurp(const fs::path& path) {
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, const fs::path& folder) {
+ProcessResult run_process(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd) {
   const fs::path out = folder / ".run-stdout", err = folder / ".run-stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdin_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> args;

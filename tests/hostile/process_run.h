@@ -17,6 +17,8 @@ struct ProcessResult {
   bool hung = false;  // killed by the guard
 };
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+// stdin_fd, when given, becomes its standard input (else /dev/null).
+ProcessResult run_process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                          int stdin_fd = -1);
 
 }  // namespace lumo::testing

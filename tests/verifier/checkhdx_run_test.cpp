@@ -1,14 +1,11 @@
 // checkhdx run as a real process on files made in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hostile/process_run.h"
 #include "verifier/crc16_fast.h"
 #include "verifier/trailer_stamp.h"
 
@@ -27,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  std::string out;
-  std::string err;
-  int status = -1;
-  bool hung = false;  // still running after the guard time, and killed
-};
-
-// Far beyond what any run here takes; only a program that waits for ever reaches it.
-constexpr int kGuardTenthsOfASecond = 300;
+using RunResult = lumo::testing::ProcessResult;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,43 +73,8 @@ class CheckhdxRun : public testing::Test {
     write(name, std::string(contents) + text_crc_trailer(contents));
   }
 
-  // Runs program with argv in the temporary folder; stdin_fd, when given,
-  // becomes its standard input (else /dev/null).
   RunResult run_program(const std::vector<std::string>& argv, int stdin_fd = -1) {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    if (stdin_fd >= 0)
-      posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-    else
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult result;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int wait_status = 0;
-    for (int tenth = 0; waitpid(pid, &wait_status, WNOHANG) != pid; ++tenth) {
-      if (tenth == kGuardTenthsOfASecond) {
-        result.hung = true;
-        kill(pid, SIGKILL);
-        waitpid(pid, &wait_status, 0);
-        break;
-      }
-      usleep(100000);
-    }
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = slurp(out);
-    result.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    return lumo::testing::run_process(argv, dir_, stdin_fd);
   }
 
   RunResult checkhdx(std::vector<std::string> args, int stdin_fd = -1) {
