@@ -1,12 +1,16 @@
 // The files the reader writes, the colour file and a printed file, are
 // written whole or the failure is said: a missing folder and a full disk
-// (a file size limit, or /dev/full) never end in a success message, and a
-// colour file that cannot be written whole leaves the old one as it was.
+// (a file size limit, or /dev/full) never end in a success message, a
+// colour file that cannot be written whole leaves the old one as it was,
+// and one that is a FIFO, a folder or a device is never replaced.
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +103,59 @@ TEST_F(WrittenFiles, ColourFileOnAFullDiskLeavesTheOldFile) {
   EXPECT_EQ(file("colors.hdx"), old);
   const std::vector<std::string> left = extra_files(dir.path(), built);
   EXPECT_EQ(left, std::vector<std::string>{"colors.hdx"}) << "no half-written file is left beside it";
+}
+
+// The colour file's name may stand for something that is not a plain file
+// of its own: a FIFO, a folder or a device node is never replaced and the
+// failure is said; a symlink is written through and another hard link sees
+// the new colours. The FIFO and the device node are the test's own.
+TEST_F(WrittenFiles, ColourFileThatIsNotAPlainFileOfItsOwn) {
+  write(small());
+  const fs::path d = dir.path();
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string said;
+    std::string written;  // the file that must hold the 18 bytes, or "" for none
+  };
+  ASSERT_EQ(::mkfifo((d / "fifo.col").c_str(), 0644), 0);
+  fs::create_directory(d / "folder.col");
+  put("real.col", std::string(18, '\x11'));
+  fs::create_symlink("real.col", d / "link.col");
+  put("one.col", std::string(18, '\x22'));
+  fs::create_hard_link(d / "one.col", d / "two.col");
+  std::vector<Case> cases = {
+      {"a FIFO", "fifo.col", "Can't write color file.", ""},
+      {"a folder", "folder.col", "Can't write color file.", ""},
+      {"a symlink", "link.col", "Color settings saved.", "real.col"},
+      {"a hard link", "one.col", "Color settings saved.", "two.col"},
+  };
+  if (::mknod((d / "device.col").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    cases.push_back({"a device node", "device.col", "Can't write color file.", ""});
+  else
+    std::cout << "device node not tried: mknod needs root\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestReader r;
+    r.pc.push_keys({key::AltF9, key::F10});
+    const std::string code = fatal_code_of(r, [&] {
+      Options o;
+      o.colour_file_name = c.name;
+      r.reader.startup.run(o);
+    });
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(r.pc.row_text(24).substr(1, c.said.size()), c.said);
+    if (!c.written.empty()) {
+      EXPECT_EQ(file(c.written).size(), 18u);
+      EXPECT_EQ(file(c.written), file(c.name));
+    }
+  }
+  EXPECT_EQ(fs::status(d / "fifo.col").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(d / "link.col"));
+  EXPECT_EQ(fs::hard_link_count(d / "one.col"), 2u);
+  if (fs::exists(d / "device.col")) {
+    EXPECT_EQ(fs::status(d / "device.col").type(), fs::file_type::character);
+  }
 }
 
 // Printing to a file: a missing folder, /dev/full, and a disk that fills up
