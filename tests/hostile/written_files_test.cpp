@@ -221,5 +221,43 @@ TEST_F(WrittenFiles, PrintedFileOnAFullDiskLeavesTheOldFile) {
   EXPECT_GT(whole.size(), 600u);
 }
 
+// A printed file's name that is a symlink or has another hard link: the
+// job goes to the file they stand for, and both names see it. A device node
+// of the test's own (the null device's numbers) is written as a device.
+TEST_F(WrittenFiles, PrintedFileThroughASymlinkOrAHardLink) {
+  write(small());
+  const fs::path d = dir.path();
+  put("real.prn", "an earlier job\n");
+  fs::create_symlink("real.prn", d / "rdglink");
+  put("rdgone", "an earlier job\n");
+  fs::create_hard_link(d / "rdgone", d / "other.prn");
+  struct Case {
+    std::string device;
+    std::string written;  // a file that must hold the job, or "" when it is a device
+  };
+  std::vector<Case> cases = {{"rdglink", "real.prn"}, {"rdgone", "other.prn"}};
+  if (::mknod((d / "rdgnull").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    cases.push_back({"rdgnull", ""});
+  else
+    std::cout << "device node not tried: mknod needs root\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    put("print.cfg", "dev " + c.device + "\n");
+    TestReader r;
+    r.pc.push_keys({key::F5});
+    EXPECT_EQ(fatal_code_of(r, [&] { r.reader.startup.run(Options{}); }), "");
+    EXPECT_EQ(r.pc.row_text(24).substr(1, 18), "Printing finished.");
+    if (!c.written.empty()) {
+      EXPECT_NE(file(c.written).find("A line of text to print, number 39."), std::string::npos);
+      EXPECT_EQ(file(c.written), file(c.device));
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(d / "rdglink"));
+  EXPECT_EQ(fs::hard_link_count(d / "rdgone"), 2u);
+  if (fs::exists(d / "rdgnull")) {
+    EXPECT_EQ(fs::status(d / "rdgnull").type(), fs::file_type::character);
+  }
+}
+
 }  // namespace
 }  // namespace lumo::testing
