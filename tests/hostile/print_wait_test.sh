@@ -70,7 +70,7 @@ if [ "$case_name" = stalled-spooler ]; then
   wait_until "the spooler was left running" sh -c "! kill -0 \$(cat '$work/lp.pid') 2>/dev/null"
 fi
 keys M-x
-sleep 0.2
+wait_until "lumo did not answer Alt-X after the job" on_screen "Press Y or Enter to exit program."
 keys y
 wait_until "lumo did not end normally after the job" on_screen "lumo-ended=0"
 echo "ok: $case_name: $expected"
