@@ -178,7 +178,8 @@ ReplaceResult FileReplacement::stage_beside(std::span<const std::uint8_t> bytes,
     // owner clears the set-user-ID bits), then its mode. An owner that this
     // process cannot give is kept by writing in place instead.
     struct stat made {};
-    const bool same_owner = ::fstat(fd, &made) == 0 && made.st_uid == old_file->st_uid && made.st_gid == old_file->st_gid;
+    const bool same_owner =
+        ::fstat(fd, &made) == 0 && made.st_uid == old_file->st_uid && made.st_gid == old_file->st_gid;
     if (!same_owner && ::fchown(fd, old_file->st_uid, old_file->st_gid) != 0) {
       ::close(fd);
       abandon();

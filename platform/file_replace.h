@@ -76,8 +76,8 @@ class FileReplacement {
 
   std::string path_;
   std::string target_;
-  std::string temp_path_;    // the new file beside the target, until it is renamed
-  int in_place_fd_ = -1;     // the target opened for writing in place
+  std::string temp_path_;                // the new file beside the target, until it is renamed
+  int in_place_fd_ = -1;                 // the target opened for writing in place
   std::vector<std::uint8_t> new_bytes_;  // for in place: what commit writes
   std::vector<std::uint8_t> old_bytes_;  // for in place: what a failed write puts back
   bool old_bytes_known_ = false;

@@ -15,10 +15,9 @@ namespace {
 
 // Every signal whose default action ends the process (KILL and STOP cannot
 // be caught), the real-time signals counted apart below.
-constexpr std::array kFatalSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
-                                      SIGFPE,  SIGILL,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                      SIGPROF, SIGXCPU,   SIGXFSZ, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,
-                                      SIGSTKFLT};
+constexpr std::array kFatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,
+                                      SIGILL,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGXFSZ, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
 // Room for SIGRTMIN..SIGRTMAX, whose numbers are known only at run time.
 constexpr std::size_t kMostSignals = kFatalSignals.size() + 64;
 // The handler of a stack overflow runs on a stack of its own.

@@ -9,9 +9,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -66,13 +65,25 @@ TEST(FileReplace, WritesThroughSymlinksToTheirTarget) {
   };
   const fs::path d = dir.path();
   const std::vector<Case> cases = {
-      {"a symlink to a file", [](const fs::path& p) { put(p.parent_path() / "real/one", "old");
-         fs::create_symlink("real/one", p); }, d / "real/one"},
-      {"a chain of two relative symlinks", [](const fs::path& p) { put(p.parent_path() / "real/two", "old");
+      {"a symlink to a file",
+       [](const fs::path& p) {
+         put(p.parent_path() / "real/one", "old");
+         fs::create_symlink("real/one", p);
+       },
+       d / "real/one"},
+      {"a chain of two relative symlinks",
+       [](const fs::path& p) {
+         put(p.parent_path() / "real/two", "old");
          fs::create_symlink("two", p.parent_path() / "real/link");
-         fs::create_symlink("real/link", p); }, d / "real/two"},
-      {"an absolute symlink", [d](const fs::path& p) { put(d / "real/three", "old");
-         fs::create_symlink(d / "real/three", p); }, d / "real/three"},
+         fs::create_symlink("real/link", p);
+       },
+       d / "real/two"},
+      {"an absolute symlink",
+       [d](const fs::path& p) {
+         put(d / "real/three", "old");
+         fs::create_symlink(d / "real/three", p);
+       },
+       d / "real/three"},
       {"a symlink to a file not made yet", [](const fs::path& p) { fs::create_symlink("real/four", p); },
        d / "real/four"},
   };
@@ -94,8 +105,7 @@ TEST(FileReplace, RefusesWhatIsNotARegularFileAndLeavesIt) {
   ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
   fs::create_directory(d / "folder");
   fs::create_symlink("fifo", d / "to-fifo");
-  std::vector<std::pair<std::string, mode_t>> names = {
-      {"fifo", S_IFIFO}, {"folder", S_IFDIR}, {"to-fifo", S_IFIFO}};
+  std::vector<std::pair<std::string, mode_t>> names = {{"fifo", S_IFIFO}, {"folder", S_IFDIR}, {"to-fifo", S_IFIFO}};
   // A device node of the test's own (the numbers of the null device) when
   // the test may make one.
   if (::mknod((d / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)

@@ -8,6 +8,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,12 @@ class HdxbuildFiles : public ::testing::Test {
   ProcessResult hdxbuild(std::vector<std::string> args) {
     args.insert(args.begin(), HDXBUILD_BINARY);
     const ProcessResult run = run_process(args, dir.path());
+    EXPECT_FALSE(run.hung) << "hdxbuild waited for ever";
+    return run;
+  }
+  // hdxbuild run by the shell with the command line given ($0 is hdxbuild).
+  ProcessResult hdxbuild_in_shell(const std::string& command) {
+    const ProcessResult run = run_process({"/bin/sh", "-c", command, HDXBUILD_BINARY}, dir.path());
     EXPECT_FALSE(run.hung) << "hdxbuild waited for ever";
     return run;
   }
@@ -103,6 +111,28 @@ TEST_F(HdxbuildFiles, StampNamesTheFileOfEveryFailure) {
   const ProcessResult dangling = hdxbuild({"stamp", "dangling"});
   EXPECT_EQ(dangling.status, 1);
   EXPECT_EQ(dangling.err.find("hdxbuild: dangling: "), 0u) << dangling.err;
+}
+
+// A disk that is full for the new bytes (a file size limit of 512 bytes):
+// the file is named, the old bytes stay, with one link or two, and
+// hdxbuild is not ended by SIGXFSZ.
+TEST_F(HdxbuildFiles, StampOnAFullDiskNamesTheFileAndKeepsIt) {
+  const std::string old(2000, 'o');
+  put(dir.path() / "single", old);
+  put(dir.path() / "linked", old);
+  fs::create_hard_link(dir.path() / "linked", dir.path() / "other");
+  for (const std::string name : {"single", "linked"}) {
+    SCOPED_TRACE(name);
+    const ProcessResult run = hdxbuild_in_shell("ulimit -f 1 && exec \"$0\" stamp " + name);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hdxbuild: " + name + ": cannot write it whole: " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(contents(dir.path() / name), old);
+  }
+  EXPECT_EQ(contents(dir.path() / "other"), old);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"linked", "other", "single"})) << "no temporary file is left";
 }
 
 TEST_F(HdxbuildFiles, StampWritesThroughASymlinkAndKeepsLinksOwnerAndMode) {

@@ -18,7 +18,6 @@ struct ProcessResult {
 };
 
 // stdin_fd, when given, becomes its standard input (else /dev/null).
-ProcessResult run_process(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                          int stdin_fd = -1);
+ProcessResult run_process(const std::vector<std::string>& argv, const std::filesystem::path& folder, int stdin_fd = -1);
 
 }  // namespace lumo::testing

@@ -4,9 +4,9 @@
 // colour file that cannot be written whole leaves the old one as it was,
 // and one that is a FIFO, a folder or a device is never replaced.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
