@@ -66,4 +66,14 @@ TEST(IndexCommand, ADamagedLibraryGetsNoIndex) {
   EXPECT_EQ(hdxbuild("index " + (dir.path() / "missing.cfg").string()).status, 2);
 }
 
+TEST(IndexCommand, AMissingVolumeIsSaid) {
+  probe::TempDir dir("fulltext-cli");
+  const auto config = fulltext_test::write(two_volumes(), dir);
+  std::filesystem::remove(dir.path() / "dogs.ddb");
+  const Outcome ok = hdxbuild("index " + config.string());
+  EXPECT_EQ(ok.status, 0) << ok.output;
+  EXPECT_NE(ok.output.find("dogs.ddb: volume file not found"), std::string::npos) << ok.output;
+  EXPECT_NE(ok.output.find("indexed 1 document ("), std::string::npos) << ok.output;
+}
+
 }  // namespace

@@ -13,10 +13,12 @@ namespace {
 
 int run_index(const std::string& config, const std::string& output) {
   const LibraryFolder library(config);
+  for (const std::string& v : library.missing_volumes())
+    std::cerr << "hdxbuild: " << v << ": volume file not found; the index holds none of its documents\n";
   const std::filesystem::path out = output.empty() ? fulltext::index_path_for(config) : std::filesystem::path(output);
   const auto summary = fulltext::write_index(library, library.stamps(), out);
-  std::cout << "hdxbuild: indexed " << summary.documents << " documents (" << summary.words << " words) in "
-            << out.string() << "\n";
+  std::cout << "hdxbuild: indexed " << summary.documents << (summary.documents == 1 ? " document (" : " documents (")
+            << summary.words << " words) in " << out.string() << "\n";
   return 0;
 }
 

@@ -243,6 +243,13 @@ LibraryFolder::LibraryFolder(const fs::path& config, std::uintmax_t slice_bytes)
   }
 }
 
+std::vector<std::string> LibraryFolder::missing_volumes() const {
+  std::vector<std::string> missing;
+  for (const VolumeEntry& v : volumes_)
+    if (!v.path) missing.push_back(v.name);
+  return missing;
+}
+
 bool LibraryFolder::named_in_library(const std::string& name) const {
   for (const VolumeEntry& v : volumes_) {
     if (v.number == 0 || !v.path) continue;

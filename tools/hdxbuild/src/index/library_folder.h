@@ -46,6 +46,8 @@ class LibraryFolder : public fulltext::DocumentSource {
   // A library file by its name now, found as this folder finds it.
   fulltext::FileStamp stamp_now(const std::string& name) const;
   const std::filesystem::path& config() const { return config_; }
+  // Configured volumes whose file (and user twin) is not there.
+  std::vector<std::string> missing_volumes() const;
 
  private:
   // A part of a volume: the documents of the hash slots s with s % slices == slice.
