@@ -12,7 +12,10 @@ namespace fulltext {
 SearchResults scan_library(const DocumentSource& source, const Query& query, const SearchOptions& options) {
   SearchResults results;
   if (query.empty()) return results;
-  const unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  // Each thread holds a few hundred KiB of text at the most; 16 of them keep
+  // the scan well within its memory on a machine of any size.
+  const unsigned threads =
+      options.threads ? options.threads : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxScanThreads);
   ScanPool pool(source, query, threads);
   pool.run();
   const auto& tallies = pool.tallies();

@@ -2,7 +2,7 @@
 //
 //   part 0 ──read──▶ batch ─┐            ┌─▶ thread A matches ─▶ Tally A
 //   part 1 ──read──▶ batch ─┼─▶ queue ───┼─▶ thread B matches ─▶ Tally B
-//   ...                     ┘  (≤ 4 MiB)  └─▶ ...
+//   ...                     ┘  (≤ 2 MiB)  └─▶ ...
 //
 // Every thread takes a queued batch when there is one, else reads the next
 // part of the source; a batch that does not fit in the queue, and a document
@@ -70,9 +70,9 @@ struct Batch {
 // core.
 class ScanPool {
  public:
-  static constexpr std::size_t kQueueLimit = 4 << 20;
+  static constexpr std::size_t kQueueLimit = 2 << 20;
   static constexpr std::size_t kInlineLimit = 256 << 10;
-  static constexpr std::size_t kBatchBytes = 128 << 10;
+  static constexpr std::size_t kBatchBytes = 64 << 10;
 
   ScanPool(const DocumentSource& source, const Query& query, unsigned threads);
 

@@ -24,9 +24,11 @@ struct Hit {
   std::string line_text{};
 };
 
+inline constexpr unsigned kMaxScanThreads = 16;
+
 struct SearchOptions {
   std::size_t max_hits = 200;  // hits given with their titles and lines, the best first
-  unsigned threads = 0;        // 0: one per core
+  unsigned threads = 0;        // 0: one per core, at most kMaxScanThreads
 };
 
 struct SearchResults {

@@ -13,7 +13,8 @@
 //       library's files, query; when there is an index), whether their first
 //       ten hits are the same, and the peak memory of the scans (VmHWM)
 //
-// LUMO_PERF_RUNS (default 5) sets the repetitions. Output: one markdown
+// LUMO_PERF_RUNS (default 5) sets the repetitions, LUMO_FULLTEXT_THREADS the
+// scan's threads (default one per core). Output: one markdown
 // table row per query.
 #include <algorithm>
 #include <chrono>
@@ -125,7 +126,9 @@ int run(const fs::path& config, fs::path index_file, const std::vector<std::stri
   for (const std::string& typed : queries) {
     const auto q = fulltext::Query::parse(typed);
     fulltext::SearchResults scanned;
-    const double scan = median_ms([&] { scanned = fulltext::scan_library(folder, q); });
+    const char* threads = std::getenv("LUMO_FULLTEXT_THREADS");
+    const fulltext::SearchOptions options{.threads = threads ? static_cast<unsigned>(std::atoi(threads)) : 0u};
+    const double scan = median_ms([&] { scanned = fulltext::scan_library(folder, q, options); });
     const long peak = peak_kib();
     std::string index_ms = "-", same = "-";
     if (indexed) {

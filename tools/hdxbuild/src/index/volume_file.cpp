@@ -10,7 +10,7 @@ namespace hdx {
 
 namespace {
 
-constexpr std::size_t kCachedChunks = 32;
+constexpr std::size_t kCachedChunks = 8;  // documents are read in file order: a few suffice
 
 std::uint32_t le32(const std::uint8_t* b) {
   return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
