@@ -8,6 +8,7 @@
 
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
+#include "fulltext/index/library_search.h"
 #include "fulltext/library_scan.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
@@ -180,6 +181,35 @@ TEST_F(SmallLibrary, StampsHoldTheTimesTheSystemGives) {
   EXPECT_EQ(stamp.size, static_cast<std::uint64_t>(st.st_size));
   EXPECT_EQ(stamp.mtime_ns, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec);
   EXPECT_FALSE(fulltext::stamp_file(dir_.path() / "absent.ddb", "absent.ddb").present);
+}
+
+TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
+  const hdx::LibraryFolder folder(config_);
+  const auto path = fulltext::index_path_for(config_);
+  const auto now = [&](const std::string& name) { return folder.stamp_now(name); };
+  const Query q = Query::parse("printing");
+  const std::string scanned = describe(fulltext::scan_library(folder, q));
+  const auto search = [&] { return fulltext::search_library(folder, q, path, now); };
+
+  auto r = search();
+  EXPECT_EQ(r.index, fulltext::IndexUse::None);
+  EXPECT_EQ(describe(r.results), scanned);
+
+  fulltext::write_index(folder, folder.stamps(), path);
+  r = search();
+  EXPECT_EQ(r.index, fulltext::IndexUse::Used);
+  EXPECT_EQ(describe(r.results), scanned);
+
+  const auto help = dir_.path() / "help.ddb_packed";
+  std::filesystem::last_write_time(help, std::filesystem::last_write_time(help) - std::chrono::hours(1));
+  r = search();
+  EXPECT_EQ(r.index, fulltext::IndexUse::OutOfDate);
+  EXPECT_EQ(describe(r.results), scanned);
+
+  std::ofstream(path, std::ios::trunc) << "garbage";
+  r = search();
+  EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable);
+  EXPECT_EQ(describe(r.results), scanned);
 }
 
 TEST_F(SmallLibrary, AnIndexIsWrittenWholeOrNotAtAll) {
