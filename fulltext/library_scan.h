@@ -1,9 +1,10 @@
-// The library search without an index (a reader calls search_library of
-// index/library_search.h, which uses the index when it is current): every document of the source is
+// The library search without an index: every document of the source is
 // read once, the parts in parallel, and matched with DocumentMatcher on
-// whichever thread is free (one thread per core), then ranked with Ranking. Only the matching documents'
-// numbers are kept until the end, so memory does not grow with the
-// library's text; the best hits' lines are then read again (hit_lines.h).
+// whichever thread is free (one thread per core, at most 16), then ranked
+// with Ranking. Only the matching documents' numbers are kept until the end,
+// so memory does not grow with the library's text; the best hits' lines are
+// then read again (hit_lines.h). A reader calls search_library
+// (index/library_search.h), which uses the index while it is current.
 #pragma once
 
 #include "fulltext/document_source.h"
