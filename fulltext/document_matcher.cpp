@@ -52,6 +52,7 @@ void DocumentMatcher::begin(const DocumentInfo& info) {
   stop_ = false;
   clear_window();
   for_each_word(info.title, TextKind::Plain, [this](std::string_view w) { word(w, 0, true); });
+  title_words_ = length_;
   title_hit_ = !phrases_.empty() && std::all_of(in_title_.begin(), in_title_.end(), [](bool b) { return b; });
   clear_window();
 }

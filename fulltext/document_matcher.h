@@ -41,6 +41,7 @@ class DocumentMatcher : public DocumentSink, private LineSink {
   const std::vector<std::uint32_t>& frequencies() const { return freq_; }
   bool matches_all() const;  // every phrase occurs
   bool title_hit() const { return title_hit_; }  // every phrase occurs in the title
+  std::uint32_t title_words() const { return title_words_; }
   const std::optional<HitLine>& hit_line() const { return hit_line_; }
 
  private:
@@ -68,6 +69,7 @@ class DocumentMatcher : public DocumentSink, private LineSink {
   std::vector<std::uint32_t> freq_;
   std::vector<bool> in_title_;
   bool title_hit_ = false;
+  std::uint32_t title_words_ = 0;
   std::optional<HitLine> hit_line_;
   std::vector<std::pair<std::uint32_t, std::string>> recent_lines_;  // with want_line_text
   bool stop_ = false;

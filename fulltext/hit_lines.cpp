@@ -18,6 +18,7 @@ void read_hit_lines(std::vector<Hit>& hits, const DocumentSource& source, const 
     if (!read) continue;
     hit.title = matcher.info().title;
     hit.user_copy = matcher.info().user_copy;
+    hit.title_words = matcher.title_words();
     if (const auto& line = matcher.hit_line()) {
       hit.line = line->number;
       hit.line_text = line->text;

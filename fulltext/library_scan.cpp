@@ -44,13 +44,14 @@ SearchResults scan_library(const DocumentSource& source, const Query& query, con
   const std::size_t keep = std::min(options.max_hits, ranked.size());
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
                     [](const Ranked& a, const Ranked& b) {
-                      return ranks_before(a.candidate->title_hit, a.score, a.candidate->key, b.candidate->title_hit,
-                                          b.score, b.candidate->key);
+                      return ranks_before(a.candidate->title_words, a.score, a.candidate->key,
+                                          b.candidate->title_words, b.score, b.candidate->key);
                     });
   std::vector<Hit> hits(keep);
   for (std::size_t i = 0; i < keep; ++i) {
     hits[i].key = ranked[i].candidate->key;
-    hits[i].title_hit = ranked[i].candidate->title_hit;
+    hits[i].title_hit = ranked[i].candidate->title_words != 0;
+    hits[i].title_words = ranked[i].candidate->title_words;
     hits[i].score = ranked[i].score;
   }
   read_hit_lines(hits, source, query);

@@ -26,7 +26,7 @@ struct Candidate {
   DocumentKey key;
   std::uint32_t length = 0;
   std::uint32_t first_frequency = 0;  // index into the pool
-  bool title_hit = false;
+  std::uint32_t title_words = 0;  // 0 unless the title holds every phrase (ranking.h)
 };
 
 // What one thread gathers over the documents it matches.
@@ -40,7 +40,8 @@ struct Tally {
     for (std::size_t p = 0; p < freq.size(); ++p)
       if (freq[p]) ++with_phrase[p];
     if (!m.matches_all()) return;
-    candidates.push_back({m.info().key, m.length(), static_cast<std::uint32_t>(pool.size()), m.title_hit()});
+    candidates.push_back({m.info().key, m.length(), static_cast<std::uint32_t>(pool.size()),
+                          m.title_hit() ? m.title_words() : 0});
     pool.insert(pool.end(), freq.begin(), freq.end());
   }
 

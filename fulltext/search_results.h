@@ -16,6 +16,7 @@ struct Hit {
   std::string title{};     // code page 437
   bool user_copy = false;  // the users' copy was searched in place of the library's document
   bool title_hit = false;  // the title holds every phrase: such hits come first
+  std::uint32_t title_words = 0;  // the title's words (the shorter title hits come first)
   double score = 0;        // BM25, higher is better
   // The first line of the text where a phrase occurrence begins: its number
   // (LFs before it in the text the source gives) and its shown text, blanks

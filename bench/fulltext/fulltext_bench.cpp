@@ -8,6 +8,8 @@
 //       reads every part alone on one thread, matching nothing: each part's
 //       documents, bytes and time (the scan can be no faster than its
 //       slowest part's reading)
+//   fulltext_bench show CONFIG QUERY
+//       the best twelve hits of a scan: title, title hit, score, first-hit line
 //   fulltext_bench run CONFIG [--index FILE] QUERY...
 //       for each query: the scan's median time, the index's (open, check the
 //       library's files, query; when there is an index), whether their first
@@ -173,8 +175,19 @@ int read_parts(const fs::path& config) {
   return 0;
 }
 
+int show(const fs::path& config, const std::string& typed) {
+  const hdx::LibraryFolder folder(config);
+  const auto r = fulltext::scan_library(folder, fulltext::Query::parse(typed), {.max_hits = 12});
+  std::printf("%zu of %zu documents\n", r.matched, r.documents);
+  for (const auto& h : r.hits)
+    std::printf("%-30s %s %8.3f %5d | %.60s\n", h.title.c_str(), h.title_hit ? "T" : " ", h.score,
+                h.line ? static_cast<int>(*h.line) : -1, h.line_text.c_str());
+  return 0;
+}
+
 int usage() {
-  std::fputs("usage: fulltext_bench make DIR MEGABYTES [VOLUMES] | read CONFIG | run CONFIG [--index FILE] QUERY...\n",
+  std::fputs("usage: fulltext_bench make DIR MEGABYTES [VOLUMES] | read CONFIG | show CONFIG QUERY\n"
+             "       | run CONFIG [--index FILE] QUERY...\n",
              stderr);
   return 2;
 }
@@ -187,6 +200,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "make")
       return make(args[1], std::stoul(args[2]), args.size() > 3 ? std::stoi(args[3]) : 9);
     if (args.size() == 2 && args[0] == "read") return read_parts(args[1]);
+    if (args.size() == 3 && args[0] == "show") return show(args[1], args[2]);
     if (args.size() >= 3 && args[0] == "run") {
       fs::path index;
       std::vector<std::string> queries;

@@ -19,6 +19,7 @@ struct IndexedDocument {
   std::string title_words;
   std::string body_words;
   std::size_t words = 0;
+  std::int64_t title_words_count = 0;
 };
 
 class WordCollector : public DocumentSink, private LineSink {
@@ -30,6 +31,7 @@ class WordCollector : public DocumentSink, private LineSink {
     doc_ = {info, {}, {}, 0};
     walker_ = TextWalker(info.kind);
     for_each_word(info.title, TextKind::Plain, [this](std::string_view w) { add(doc_.title_words, w); });
+    doc_.title_words_count = static_cast<std::int64_t>(doc_.words);
   }
   bool text(std::span<const std::uint8_t> piece) override { return walker_.feed(piece, *this); }
   void end() override {
@@ -63,7 +65,7 @@ void write_all(Database& db, const DocumentSource& source, const std::vector<Fil
       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
       "CREATE TABLE files(name TEXT, present INTEGER, size INTEGER, mtime_ns INTEGER);"
       "CREATE TABLE docs(id INTEGER PRIMARY KEY, kind INTEGER, volume INTEGER, offset INTEGER, file BLOB,"
-      " title BLOB, user_copy INTEGER);"
+      " title BLOB, user_copy INTEGER, title_words INTEGER);"
       "CREATE VIRTUAL TABLE words USING fts5(title, body, content='', tokenize='ascii');"
       "BEGIN;");
   db.prepare("INSERT INTO meta VALUES('format', ?1)").bind(1, std::string_view(kIndexFormat)).run();
@@ -72,12 +74,12 @@ void write_all(Database& db, const DocumentSource& source, const std::vector<Fil
     file.bind_blob(1, f.name).bind(2, f.present).bind(3, static_cast<std::int64_t>(f.size)).bind(4, f.mtime_ns).run();
     file.reset();
   }
-  auto doc = db.prepare("INSERT INTO docs VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  auto doc = db.prepare("INSERT INTO docs VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   auto words = db.prepare("INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
   const auto insert = [&](std::int64_t id, const IndexedDocument& d) {
     const DocumentKey& k = d.info.key;
     doc.bind(1, id).bind(2, static_cast<std::int64_t>(k.kind)).bind(3, k.volume).bind(4, k.offset);
-    doc.bind_blob(5, k.file).bind_blob(6, d.info.title).bind(7, d.info.user_copy).run();
+    doc.bind_blob(5, k.file).bind_blob(6, d.info.title).bind(7, d.info.user_copy).bind(8, d.title_words_count).run();
     doc.reset();
     words.bind(1, id).bind(2, d.title_words).bind(3, d.body_words).run();
     words.reset();

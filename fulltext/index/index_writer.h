@@ -2,7 +2,7 @@
 //
 //   meta(key, value)        "format" = kIndexFormat
 //   files(name, present, size, mtime_ns)    the library's files as read
-//   docs(id, kind, volume, offset, file, title, user_copy)
+//   docs(id, kind, volume, offset, file, title, user_copy, title_words)
 //   words(title, body)      FTS5, contentless, the "ascii" tokenizer over
 //                           words already folded (text_walker.h), so that
 //                           FTS5 sees exactly the scan's words

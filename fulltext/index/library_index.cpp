@@ -1,7 +1,7 @@
 #include "fulltext/index/library_index.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "fulltext/hit_lines.h"
 #include "fulltext/index/index_writer.h"
@@ -46,28 +46,34 @@ SearchResults LibraryIndex::search(const Query& query, const DocumentSource& sou
   if (query.empty()) return results;
   const std::string expr = query.fts5_expression();
 
-  std::unordered_set<std::int64_t> in_title;
+  std::unordered_map<std::int64_t, std::uint32_t> in_title;  // id: the title's words
   auto titles = db_.prepare("SELECT rowid FROM words WHERE words MATCH ?1");
   titles.bind(1, "{title} : (" + expr + ")");
-  while (titles.step()) in_title.insert(titles.integer(0));
+  auto title_words = db_.prepare("SELECT title_words FROM docs WHERE id = ?1");
+  while (titles.step()) {
+    title_words.bind(1, titles.integer(0));
+    in_title[titles.integer(0)] = title_words.step() ? static_cast<std::uint32_t>(title_words.integer(0)) : 1;
+    title_words.reset();
+  }
 
   struct Row {
     std::int64_t id;
     double score;
-    bool title_hit;
+    std::uint32_t title_words;  // 0 unless the title holds every phrase
   };
   std::vector<Row> rows;
   auto match = db_.prepare("SELECT rowid, bm25(words) FROM words WHERE words MATCH ?1");
   match.bind(1, expr);
   while (match.step()) {
     const std::int64_t id = match.integer(0);
-    rows.push_back({id, -match.real(1), in_title.contains(id)});
+    const auto t = in_title.find(id);
+    rows.push_back({id, -match.real(1), t == in_title.end() ? 0 : std::max<std::uint32_t>(t->second, 1)});
   }
   results.matched = rows.size();
   const std::size_t keep = std::min(options.max_hits, rows.size());
   std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(keep), rows.end(),
                     [](const Row& a, const Row& b) {
-                      return ranks_before(a.title_hit, a.score, a.id, b.title_hit, b.score, b.id);
+                      return ranks_before(a.title_words, a.score, a.id, b.title_words, b.score, b.id);
                     });
   rows.resize(keep);
 
@@ -82,7 +88,8 @@ SearchResults LibraryIndex::search(const Query& query, const DocumentSource& sou
                                          static_cast<std::uint32_t>(doc.integer(2)));
     h.title = doc.text(4);
     h.user_copy = doc.integer(5) != 0;
-    h.title_hit = r.title_hit;
+    h.title_hit = r.title_words != 0;
+    h.title_words = r.title_words;
     h.score = r.score;
     results.hits.push_back(std::move(h));
     doc.reset();

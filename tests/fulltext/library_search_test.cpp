@@ -40,6 +40,7 @@ hdx::Library small_library() {
   more.add_document({.name = "Files", .text = "To open a door, knock.\nThe open file stays open.\n"});
   more.add_document({.name = "Reverse", .text = "A file you open is yours.\n"});
   more.add_document({.name = "Split", .text = "please open\nfile now\n"});
+  more.add_document({.name = "Printing tips", .text = "printing printing printing printing\n"});
   more.add_document({.name = "Fables", .text = "\u00e6sop and \u00c6SOP\n"});
   lib.user_documents.push_back({.name = "Notes", .text = "zebra stripes\n"});
   lib.user_documents.push_back({.name = "Diary", .text = "my own kumquat\n"});
@@ -67,16 +68,18 @@ class SmallLibrary : public ::testing::Test {
   hdx::BuiltLibrary built_;
 };
 
-TEST_F(SmallLibrary, TitleHitsComeFirstThenTheHigherScore) {
+TEST_F(SmallLibrary, TitleHitsComeFirstTheShorterTitleFirstThenTheHigherScore) {
   const auto r = scan("printing");
-  EXPECT_EQ(titles(r), "Printing Manual Other") << describe(r);
-  ASSERT_EQ(r.hits.size(), 3u);
+  EXPECT_EQ(titles(r), "Printing Printing tips Manual Other") << describe(r);
+  ASSERT_EQ(r.hits.size(), 4u);
   EXPECT_TRUE(r.hits[0].title_hit);
-  EXPECT_FALSE(r.hits[1].title_hit);
-  EXPECT_GT(r.hits[1].score, r.hits[2].score);
+  EXPECT_TRUE(r.hits[1].title_hit);
+  EXPECT_LT(r.hits[0].score, r.hits[1].score);  // the title that is nothing but the words comes first
+  EXPECT_FALSE(r.hits[2].title_hit);
+  EXPECT_GT(r.hits[2].score, r.hits[3].score);
   EXPECT_EQ(r.hits[0].key, key("Printing"));
-  EXPECT_EQ(r.hits[2].line, 2u);
-  EXPECT_EQ(r.hits[2].line_text, "This page mentions printing once, among many other words");
+  EXPECT_EQ(r.hits[3].line, 2u);
+  EXPECT_EQ(r.hits[3].line_text, "This page mentions printing once, among many other words");
 }
 
 TEST_F(SmallLibrary, EveryWordMustOccurAPhraseAsItStands) {
