@@ -250,11 +250,12 @@ std::vector<std::string> LibraryFolder::missing_volumes() const {
   return missing;
 }
 
-bool LibraryFolder::named_in_library(const std::string& name) const {
+bool LibraryFolder::named_in_library(const std::string& name, OpenFiles& open) const {
   for (const VolumeEntry& v : volumes_) {
     if (v.number == 0 || !v.path) continue;
-    VolumeFile f(*v.path, v.packed);
-    if (find_entry(f, v.name, name, false)) return true;
+    auto& f = open.volumes[v.number];
+    if (!f) f = std::make_unique<VolumeFile>(*v.path, v.packed);
+    if (find_entry(*f, v.name, name, false)) return true;
   }
   return false;
 }
@@ -271,7 +272,7 @@ void LibraryFolder::read_volume(const VolumeEntry& v, DocumentSink& sink, std::o
       // The users' own documents; a users' copy of a library document is
       // searched in that document's place instead.
       const auto h = header_at(file, offset);
-      if (!h || (h->status == 'd' && !only) || (!only && named_in_library(h->name))) return;
+      if (!h || (h->status == 'd' && !only) || (!only && named_in_library(h->name, open))) return;
       emit(file, offset, info, sink);
       return;
     }

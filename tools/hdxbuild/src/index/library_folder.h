@@ -78,7 +78,7 @@ class LibraryFolder : public fulltext::DocumentSource {
   void read_volume(const VolumeEntry& v, fulltext::DocumentSink& sink, std::optional<std::uint32_t> only,
                    OpenFiles& open, Slice slice) const;
   void read_plain(const PlainEntry& p, fulltext::DocumentSink& sink) const;
-  bool named_in_library(const std::string& name) const;
+  bool named_in_library(const std::string& name, OpenFiles& open) const;
 
   std::filesystem::path config_;
   std::filesystem::path dir_;
