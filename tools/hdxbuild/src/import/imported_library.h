@@ -1,0 +1,59 @@
+// The frame every importer fills: one domain of packed volumes numbered from
+// 1000 (so that Esc climbs back through the menus passed), unique document
+// names, the library's own help page on F1, warnings and the counts of
+// characters folded into code page 437.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hdx/cp437_fold.h"
+#include "hdx/library.h"
+#include "import/document_names.h"
+#include "import/import_output.h"
+
+namespace hdx {
+
+class ImportedLibrary {
+ public:
+  static constexpr uint16_t kFirstVolume = 1000;
+  static constexpr std::size_t kMaxFileStem = 24;  // with ".ddb_packed" and its user twin within 39
+
+  explicit ImportedLibrary(std::string domain);
+
+  Library& library() { return lib_; }
+  DocumentNames& names() { return names_; }
+  FoldCounts& folds() { return folds_; }
+
+  // A fresh packed volume whose file name begins with `stem` (cut, made
+  // unique, letters, digits, "-" and "_" only).
+  Volume& add_volume(std::string_view stem);
+
+  void set_entry(const std::string& document) { lib_.entry = domain_->entry = document; }
+  // The library's help page (UTF-8 lines), named `name` and bound to F1.
+  void add_help(Volume& volume, const std::string& name, const std::vector<std::string>& lines);
+
+  // Writes "hdxbuild: warning: ..." to standard error.
+  void warn(const std::string& message);
+  std::size_t warnings() const { return warnings_; }
+
+  // Writes the library; returns the folder.
+  std::filesystem::path write(const ImportOutput& out) const { return write_imported_library(lib_, out); }
+
+  // "; 12 characters mapped to code page 437" and the like, for the counts line.
+  std::string fold_summary() const;
+
+ private:
+  Library lib_;
+  Domain* domain_;
+  DocumentNames names_;
+  FoldCounts folds_;
+  std::set<std::string> files_;
+  std::size_t warnings_ = 0;
+};
+
+}  // namespace hdx
