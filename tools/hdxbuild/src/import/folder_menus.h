@@ -23,6 +23,7 @@ class FolderMenus {
     std::string description;  // UTF-8, may be empty
   };
   void add_file(File file);
+  void add_folder(const std::string& path) { folder(path); }
 
   // Claims a document name "path/" for every folder but the top one, whose
   // menu is `top` (a name claimed already); `title` heads the top folder's menu.
