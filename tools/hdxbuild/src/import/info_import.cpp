@@ -233,7 +233,6 @@ class InfoLibrary {
       try {
         InfoManual dir = read_info_manual(dir_file);
         body = dir.nodes.front().text;
-        parts_read_ += dir.parts;
       } catch (const BuildError& e) {
         lib_.warn(std::string(e.what()) + "; the menu lists the manuals instead");
       }
