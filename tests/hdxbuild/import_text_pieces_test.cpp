@@ -2,10 +2,13 @@
 // document names the format accepts, links cut into parts, index outlines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <unistd.h>
 
 #include "hdx/library.h"
 #include "import/document_names.h"
+#include "import/imported_library.h"
 #include "import/index_outline.h"
 #include "import/line_wrapper.h"
 #include "import/linked_text.h"
@@ -132,6 +135,41 @@ TEST(ImportIndexOutline, LevelsStepOneAtATimeFromZero) {
   EXPECT_NE(text.find(" intro text\n more\n"), std::string::npos) << text;
   EXPECT_EQ(index.cut(), 1u);
   EXPECT_EQ(index.entries(), 5u);
+}
+
+}  // namespace
+}  // namespace hdx
+
+namespace hdx {
+namespace {
+
+// Text that is mostly noise cannot be packed; the import still succeeds with
+// that volume written plain.
+TEST(ImportedLibraryWrite, AVolumeTooNoisyToPackIsWrittenPlain) {
+  ImportedLibrary lib("d");
+  Volume& v = lib.add_volume("noise");
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 30000; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise.push_back(char('!' + (x >> 16) % 90));
+    if (i % 70 == 69) noise.push_back('\n');
+  }
+  FoldCounts counts;
+  std::string text;
+  for (std::size_t at = 0; at < noise.size();) {
+    const auto nl = noise.find('\n', at);
+    text += display_text(noise.substr(at, nl - at), counts) + "\n";
+    at = nl == std::string::npos ? noise.size() : nl + 1;
+  }
+  v.add_document(Document{.name = "Noise", .text = text});
+  lib.set_entry("Noise");
+  const auto folder = std::filesystem::temp_directory_path() / ("lumo-noise-" + std::to_string(::getpid()));
+  const auto written = lib.write(ImportOutput{.folder = folder.string(), .install = false, .name = "noise"});
+  EXPECT_TRUE(std::filesystem::exists(written / "noise.ddb"));
+  EXPECT_FALSE(std::filesystem::exists(written / "noise.ddb_packed"));
+  EXPECT_EQ(lib.warnings(), 1u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -34,6 +34,23 @@ void ImportedLibrary::add_help(Volume& volume, const std::string& name, const st
   lib_.keys.push_back(KeyBinding{.key = key_code("F1"), .doc = "**" + name});
 }
 
+std::filesystem::path ImportedLibrary::write(const ImportOutput& out) {
+  for (;;) {
+    try {
+      return write_imported_library(lib_, out);
+    } catch (const BuildError& e) {
+      const std::string what = e.what();
+      Volume* packed = nullptr;
+      for (Volume& v : domain_->volumes)
+        if (v.packed() && what.rfind(v.file + ": ", 0) == 0) packed = &v;
+      if (!packed || what.find("compress") == std::string::npos) throw;
+      const std::string plain = packed->file.substr(0, packed->file.find(".ddb_packed")) + ".ddb";
+      warn(packed->file + " does not compress enough to be packed; written plain as " + plain);
+      packed->file = plain;
+    }
+  }
+}
+
 void ImportedLibrary::warn(const std::string& message) {
   std::cerr << "hdxbuild: warning: " << message << "\n";
   ++warnings_;

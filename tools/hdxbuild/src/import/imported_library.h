@@ -41,8 +41,10 @@ class ImportedLibrary {
   void warn(const std::string& message);
   std::size_t warnings() const { return warnings_; }
 
-  // Writes the library; returns the folder.
-  std::filesystem::path write(const ImportOutput& out) const { return write_imported_library(lib_, out); }
+  // Writes the library; returns the folder. A volume whose text does not
+  // compress enough to be packed (text that is mostly noise) is written plain
+  // instead, with a warning.
+  std::filesystem::path write(const ImportOutput& out);
 
   // "; 12 characters mapped to code page 437" and the like, for the counts line.
   std::string fold_summary() const;

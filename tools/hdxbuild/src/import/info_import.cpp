@@ -215,7 +215,11 @@ class InfoLibrary {
                               .header = header, .key_links = keys};
       const std::size_t n = lines.write(v, shape, lib_.names());
       documents_ += n;
-      if (n > 1) ++split_;
+      if (n > 1) {
+        lib_.warn("(" + m.name + ")" + node.name + ": more links than one document holds; cut into " +
+                  std::to_string(n) + " parts");
+        ++split_;
+      }
     }
     tally(text);
   }

@@ -23,16 +23,17 @@ std::string literal(cmark_node* n) {
   return s ? s : "";
 }
 
-// The text of a node's inlines without their markup.
-std::string plain_text(cmark_node* n) {
+// The text of a node's inlines without their markup (to a depth of 64).
+std::string plain_text(cmark_node* n, int depth = 0) {
   std::string s;
+  if (depth > 64) return s;
   for (cmark_node* c = cmark_node_first_child(n); c; c = cmark_node_next(c)) {
     switch (cmark_node_get_type(c)) {
       case CMARK_NODE_TEXT:
       case CMARK_NODE_CODE: s += literal(c); break;
       case CMARK_NODE_SOFTBREAK:
       case CMARK_NODE_LINEBREAK: s += ' '; break;
-      default: s += plain_text(c);
+      default: s += plain_text(c, depth + 1);
     }
   }
   return s;
@@ -121,11 +122,17 @@ std::vector<MarkdownHeading> markdown_headings(std::string_view source) {
   return headings;
 }
 
+// Deeper nesting than this (quotes in quotes, lists in lists, emphasis in
+// emphasis) is shown as the text of the level reached, so that a hostile file
+// cannot grow the prefixes or the stack without bound.
+constexpr int kMaxDepth = 32;
+
 struct MarkdownRenderer::Walk {
   MarkdownRenderer& r;
   LinkedText& out;
   std::vector<std::string> source;
   std::vector<std::string> lines{};
+  int depth = 0;
 
   static std::string blank_of(const std::string& prefix) {
     std::string p = prefix;
@@ -149,6 +156,16 @@ struct MarkdownRenderer::Walk {
   }
 
   void block(cmark_node* n, const std::string& first, const std::string& rest) {
+    if (depth >= kMaxDepth) {
+      lines.push_back(first + display_text(plain_text(n, 0), r.counts_));
+      return;
+    }
+    ++depth;
+    block_at_depth(n, first, rest);
+    --depth;
+  }
+
+  void block_at_depth(cmark_node* n, const std::string& first, const std::string& rest) {
     switch (cmark_node_get_type(n)) {
       case CMARK_NODE_HEADING: fill(n, first, rest, true); break;
       case CMARK_NODE_PARAGRAPH:
@@ -187,6 +204,13 @@ struct MarkdownRenderer::Walk {
   }
 
   void inlines(cmark_node* parent, LineWrapper& w, bool highlight) {
+    if (depth >= 2 * kMaxDepth) return;
+    ++depth;
+    inline_children(parent, w, highlight);
+    --depth;
+  }
+
+  void inline_children(cmark_node* parent, LineWrapper& w, bool highlight) {
     for (cmark_node* c = cmark_node_first_child(parent); c; c = cmark_node_next(c)) {
       switch (cmark_node_get_type(c)) {
         case CMARK_NODE_TEXT:
