@@ -83,7 +83,7 @@ std::size_t FolderMenus::write(ImportedLibrary& lib, Volume& volume, const OwnTe
     if (own_text) own_text(path, text);
     LinkedText::Shape shape{.name = f.menu, .kind = Kind::Menu, .header = {}, .key_links = key_links};
     if (!path.empty())
-      shape.key_links.push_back(Link{.label = Label::key(key_code("Alt-U")), .target = Target(menu_of(parent_folder(path)))});
+      shape.key_links.push_back(ImportedLibrary::up_link(menu_of(parent_folder(path))));
     shape.header.push_back("[" + display_text(path.empty() ? title_ : path + "/", lib.folds()) + "]");
     shape.header.push_back("");
     documents += text.write(volume, shape, lib.names());

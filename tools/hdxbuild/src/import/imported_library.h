@@ -33,6 +33,12 @@ class ImportedLibrary {
   // unique, letters, digits, "-" and "_" only).
   Volume& add_volume(std::string_view stem);
 
+  // The key link Alt-U to the document above (a file's folder, a node's Up):
+  // a key the reader leaves unbound, so no command of its own is taken away.
+  static Link up_link(const std::string& target) {
+    return Link{.label = Label::key(key_code("Alt-U")), .target = Target(target)};
+  }
+
   void set_entry(const std::string& document) { lib_.entry = domain_->entry = document; }
   // The library's help page (UTF-8 lines), named `name` and bound to F1.
   void add_help(Volume& volume, const std::string& name, const std::vector<std::string>& lines);

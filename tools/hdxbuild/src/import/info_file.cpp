@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxManualBytes = 256u << 20;  // unpacked, per file: far above any real manual
 constexpr char kDel = 0x7F;                        // quotes node names and separates tag table positions
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
-
 std::string trim(std::string_view s) {
   const auto a = s.find_first_not_of(" \t\r\n");
   if (a == std::string_view::npos) return "";
@@ -37,7 +31,7 @@ std::map<std::string, std::string> header_fields(std::string_view line) {
     while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
     const auto colon = line.find(':', i);
     if (colon == std::string_view::npos) break;
-    const std::string key = lower(trim(line.substr(i, colon - i)));
+    const std::string key = lower_ascii(trim(line.substr(i, colon - i)));
     i = colon + 1;
     while (i < line.size() && line[i] == ' ') ++i;
     std::string value;
@@ -143,7 +137,7 @@ std::string info_manual_name(const fs::path& file) {
                                          name.find(".info") != std::string::npos)
     name.resize(dash);
   if (name.size() > 5 && name.compare(name.size() - 5, 5, ".info") == 0) name.resize(name.size() - 5);
-  return lower(name);
+  return lower_ascii(name);
 }
 
 bool is_info_manual_file(const fs::path& file) {

@@ -33,26 +33,6 @@ struct InfoImport {
   ImportOutput out;
 };
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
-
-std::string collapse(std::string_view s) {
-  std::string out;
-  bool blank = false;
-  for (char c : s) {
-    if (c == ' ' || c == '\t' || c == '\n') {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out.push_back(' ');
-    blank = false;
-    out.push_back(c);
-  }
-  return out;
-}
 
 std::string cut(const std::string& s, std::size_t n) {
   std::size_t i = 0, k = 0;
@@ -89,8 +69,8 @@ class InfoLibrary {
     for (auto& [name, m] : manuals_)
       for (const auto& node : m.nodes) {
         const std::string doc = lib_.names().claim(name + ":" + node.name);
-        docs_[name].exact.emplace(collapse(node.name), doc);
-        docs_[name].folded.emplace(lower(collapse(node.name)), doc);
+        docs_[name].exact.emplace(collapse_blanks(node.name), doc);
+        docs_[name].folded.emplace(lower_ascii(collapse_blanks(node.name)), doc);
       }
 
     write_dir(main, dir_doc, dir_file);
@@ -143,12 +123,12 @@ class InfoLibrary {
 
   // The document of "(file)node" or "node" (in `manual`), if imported.
   std::optional<std::string> resolve(const std::string& ref, const std::string& manual) {
-    std::string m = manual, node = collapse(ref);
+    std::string m = manual, node = collapse_blanks(ref);
     if (!node.empty() && node[0] == '(') {
       const auto close = node.find(')');
       if (close == std::string::npos) return std::nullopt;
       m = info_manual_name(fs::path(node.substr(1, close - 1)));
-      node = collapse(node.substr(close + 1));
+      node = collapse_blanks(node.substr(close + 1));
     }
     if (node.empty()) node = "Top";
     if (m == "dir") return dir_doc_;
@@ -156,9 +136,9 @@ class InfoLibrary {
     auto di = docs_.find(m);
     if (mi == manuals_.end() || di == docs_.end()) return std::nullopt;
     if (auto it = mi->second.anchors.find(node); it != mi->second.anchors.end() && !di->second.exact.count(node))
-      node = collapse(it->second);
+      node = collapse_blanks(it->second);
     if (auto it = di->second.exact.find(node); it != di->second.exact.end()) return it->second;
-    if (auto it = di->second.folded.find(lower(node)); it != di->second.folded.end()) return it->second;
+    if (auto it = di->second.folded.find(lower_ascii(node)); it != di->second.folded.end()) return it->second;
     return std::nullopt;
   }
 
@@ -186,7 +166,7 @@ class InfoLibrary {
 
   void write_node(Volume& v, const InfoManual& m, const InfoNode& node) {
     ++nodes_;
-    const std::string doc = docs_[m.name].exact[collapse(node.name)];
+    const std::string doc = docs_[m.name].exact[collapse_blanks(node.name)];
     InfoNodeText text(lib_.folds(), [&](const std::string& ref) { return resolve(ref, m.name); });
     std::string body = node.text;
     const bool index = InfoNodeText::strip_markers(body);

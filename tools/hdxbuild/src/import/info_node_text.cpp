@@ -13,20 +13,6 @@ constexpr std::size_t kMaxName = 300;  // a label or node name longer than this 
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-std::string collapse_blanks(std::string_view s) {
-  std::string out;
-  bool blank = false;
-  for (char c : s) {
-    if (space(c)) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out.push_back(' ');
-    blank = false;
-    out.push_back(c);
-  }
-  return out;
-}
 
 // Raw text with line ends, as markup with the same line ends.
 std::string escape_lines(std::string_view raw, FoldCounts& counts) {
@@ -132,6 +118,21 @@ std::vector<std::string> split(const std::string& s) {
 }
 
 }  // namespace
+
+std::string collapse_blanks(std::string_view s) {
+  std::string out;
+  bool blank = false;
+  for (char c : s) {
+    if (space(c)) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out.push_back(' ');
+    blank = false;
+    out.push_back(c);
+  }
+  return out;
+}
 
 bool InfoNodeText::strip_markers(std::string& text) {
   bool index = false;

@@ -10,12 +10,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hdx/cp437_fold.h"
 #include "import/linked_text.h"
 
 namespace hdx {
+
+// Runs of blanks and line ends as one blank, none at the ends: how Info
+// compares node names that a reference may break across lines.
+std::string collapse_blanks(std::string_view s);
 
 class InfoNodeText {
  public:

@@ -27,20 +27,14 @@ struct MarkdownImport {
   ImportOutput out;
 };
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
-
 bool is_markdown(const std::string& path) {
-  const std::string ext = lower(fs::path(path).extension().string());
+  const std::string ext = lower_ascii(fs::path(path).extension().string());
   return ext == ".md" || ext == ".markdown";
 }
 
 // README.md (or, without one, index.md) is the folder's own text.
 bool is_folder_text(const std::string& path, const std::set<std::string>& all) {
-  const std::string name = lower(fs::path(path).filename().string());
+  const std::string name = lower_ascii(fs::path(path).filename().string());
   if (name == "readme.md" || name == "readme.markdown") return true;
   if (name != "index.md") return false;
   const std::string dir = parent_folder(path);
@@ -106,7 +100,7 @@ class MarkdownLibrary {
       render(f, text);
       LinkedText::Shape shape{.name = doc_of_[path], .kind = Kind::Text};
       shape.header = {"[" + display_text(path, lib_.folds()) + "]", ""};
-      shape.key_links = {Link{.label = Label::key(key_code("Alt-U")), .target = Target(menus_.menu_of(parent_folder(path)))}};
+      shape.key_links = {ImportedLibrary::up_link(menus_.menu_of(parent_folder(path)))};
       const std::size_t n = text.write(volume, shape, lib_.names());
       if (n > 1) {
         lib_.warn(path + ": too many links or too long for one document; cut into " + std::to_string(n) + " parts");
@@ -132,7 +126,7 @@ class MarkdownLibrary {
       for (const auto& h : f.headings) index.add(h.level, h.text, doc_of_[path]);
     }
     Document index_doc = index.document(index_name, {"[Index of every heading, by file]"});
-    index_doc.links = {Link{.label = Label::key(key_code("Alt-U")), .target = Target(top)}};
+    index_doc.links = {ImportedLibrary::up_link(top)};
     volume.add_document(std::move(index_doc));
     lib_.add_help(volume, help,
                   {"Help for a library of Markdown documents",

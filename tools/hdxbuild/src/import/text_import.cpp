@@ -94,7 +94,7 @@ int run_text_import(const TextImport& opt) {
       for (auto& w : wrap_line(display_text(expand_tabs(l), lib.folds()))) text.add_line(std::move(w));
     LinkedText::Shape shape{.name = f.doc, .kind = Kind::Text};
     shape.header = {"[" + display_text(f.path, lib.folds()) + "]", ""};
-    shape.key_links = {Link{.label = Label::key(key_code("Alt-U")), .target = Target(menus.menu_of(parent_folder(f.path)))}};
+    shape.key_links = {ImportedLibrary::up_link(menus.menu_of(parent_folder(f.path)))};
     const std::size_t n = text.write(volume, shape, lib.names());
     if (n > 1) lib.warn(f.path + ": too long for one document; cut into " + std::to_string(n) + " parts");
     documents += n;
@@ -115,7 +115,7 @@ int run_text_import(const TextImport& opt) {
     }
   }
   Document contents_doc = index.document(contents, {"[Contents: every file by folder]"});
-  contents_doc.links = {Link{.label = Label::key(key_code("Alt-U")), .target = Target(top)}};
+  contents_doc.links = {ImportedLibrary::up_link(top)};
   volume.add_document(std::move(contents_doc));
   lib.add_help(volume, help,
                {"Help for a library of text files",

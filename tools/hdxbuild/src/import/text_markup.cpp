@@ -7,24 +7,6 @@ namespace {
 
 constexpr char32_t kMiddleDot = 0x00B7;  // code page byte 0xFA, which the screen shows as a blank
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 std::string display_text(std::string_view utf8, FoldCounts& counts) {
@@ -88,6 +70,12 @@ std::string expand_tabs(std::string_view utf8) {
   return out;
 }
 
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
 std::string as_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -97,7 +85,9 @@ std::string as_utf8(std::string_view bytes) {
       out.append(bytes, start, i - start);
     } else {
       i = start + 1;
-      append_utf8(out, static_cast<unsigned char>(bytes[start]));
+      const auto b = static_cast<unsigned char>(bytes[start]);  // 0x80..0xFF: two bytes of UTF-8
+      out.push_back(char(0xC0 | (b >> 6)));
+      out.push_back(char(0x80 | (b & 0x3F)));
     }
   }
   return out;

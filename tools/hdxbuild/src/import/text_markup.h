@@ -37,4 +37,7 @@ std::string expand_tabs(std::string_view utf8);
 // readable form.
 std::string as_utf8(std::string_view bytes);
 
+// The letters A to Z made small, as file names and anchors are compared.
+std::string lower_ascii(std::string s);
+
 }  // namespace hdx
