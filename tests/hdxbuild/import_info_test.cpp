@@ -59,6 +59,7 @@ TEST_F(ImportInfo, DirIsTheEntryAndMenusLeadToNodes) {
   EXPECT_NE(output.find("4 nodes"), std::string::npos) << output;
   EXPECT_TRUE(screen_has("Info: the directory of manuals")) << screen();
   EXPECT_TRUE(screen_has("* Pests                 A manual that is not here.")) << "no manual, no link\n" << screen();
+  EXPECT_TRUE(screen_has("Indexes\n<B> (garden) Garden Index")) << "every index node is listed\n" << screen();
   type(label_before("Garden"));
   EXPECT_TRUE(screen_has("(garden)Top")) << screen();
   EXPECT_TRUE(screen_has("<A> Planting           Putting plants in the ground.\n<B> Water              How much and when.")) << screen();

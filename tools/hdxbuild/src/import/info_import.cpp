@@ -231,6 +231,13 @@ class InfoLibrary {
     for (const auto& [name, m] : manuals_)
       if (!listed.count(name)) others += "* " + name + ": (" + name + ").\n";
     if (!others.empty()) body += (listed.empty() ? "\n" : "\nOther manuals\n") + others;
+    // Every index of every manual, for F7 in the index of the manual at hand.
+    std::string indexes;
+    for (const auto& [name, m] : manuals_)
+      for (const auto& node : m.nodes)
+        if (node.text.find(std::string_view("\0\b[index", 8)) != std::string::npos)
+          indexes += "* (" + name + ") " + node.name + ": (" + name + ")" + node.name + ".\n";
+    if (!indexes.empty()) body += "\nIndexes\n" + indexes;
     InfoNodeText text(lib_.folds(), [&](const std::string& ref) { return resolve(ref, "dir"); });
     InfoNodeText::strip_markers(body);
     LinkedText lines;

@@ -206,9 +206,11 @@ std::string InfoNodeText::menu_entry(const std::string& line, LinkedText& out) {
   }
   if (description.empty()) return prefix;
   const std::size_t width = shown_width(prefix);
-  // The description stays in its column where the label leaves room.
-  prefix += std::string(desc > width + 2 ? desc - width : 2, ' ');
-  return prefix + with_references(description, &out).front();
+  const std::string rest = with_references(description, &out).front();
+  // The description stays in its column where the label and the window leave room.
+  std::size_t pad = desc > width + 2 ? desc - width : 2;
+  if (width + pad + shown_width(rest) > kWrapWidth) pad = 2;
+  return prefix + std::string(pad, ' ') + rest;
 }
 
 void InfoNodeText::render(const std::string& text, LinkedText& out) {
