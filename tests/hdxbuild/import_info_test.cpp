@@ -59,7 +59,7 @@ TEST_F(ImportInfo, DirIsTheEntryAndMenusLeadToNodes) {
   EXPECT_NE(output.find("4 nodes"), std::string::npos) << output;
   EXPECT_TRUE(screen_has("Info: the directory of manuals")) << screen();
   EXPECT_TRUE(screen_has("* Pests                 A manual that is not here.")) << "no manual, no link\n" << screen();
-  EXPECT_TRUE(screen_has("Indexes\n<B> (garden) Garden Index")) << "every index node is listed\n" << screen();
+  EXPECT_TRUE(screen_has("Indexes\n<C> (garden) Garden Index")) << "every index node is listed\n" << screen();
   type(label_before("Garden"));
   EXPECT_TRUE(screen_has("(garden)Top")) << screen();
   EXPECT_TRUE(screen_has("<A> Planting           Putting plants in the ground.\n<B> Water              How much and when.")) << screen();
@@ -109,6 +109,16 @@ TEST_F(ImportInfo, IndexNodesAreIndexes) {
   EXPECT_FALSE(screen_has("bulbs")) << screen();
   press({key::End, key::Enter});
   EXPECT_TRUE(screen_has("Water in the morning")) << screen();
+}
+
+TEST_F(ImportInfo, OneIndexHoldsTheEntriesOfEveryManual) {
+  start();
+  type(label_before("Index: every index entry"));
+  ASSERT_TRUE(t.reader.document.is_index()) << screen();
+  press({key::F7, 'd', 'e', 'e', 'p', key::Enter});
+  EXPECT_TRUE(screen_has("    (garden)\n         watering, deep")) << "the entry below its manual\n" << screen();
+  press({key::End, key::Enter});
+  EXPECT_TRUE(screen_has("(garden)Planting")) << screen();
 }
 
 // Every Info manual in /usr/share/info, with the dir file as the entry: the

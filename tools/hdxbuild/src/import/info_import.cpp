@@ -65,6 +65,7 @@ class InfoLibrary {
 
     Volume& main = lib_.add_volume("dir");
     const std::string dir_doc = lib_.names().claim("dir");
+    all_indexes_ = lib_.names().claim("Index");
     const std::string help = lib_.names().claim("Help");
     for (auto& [name, m] : manuals_)
       for (const auto& node : m.nodes) {
@@ -78,6 +79,7 @@ class InfoLibrary {
       Volume& v = lib_.add_volume(name);
       for (const auto& node : m.nodes) write_node(v, m, node);
     }
+    write_all_indexes(main);
     lib_.add_help(main, help, help_lines());
     lib_.set_entry(dir_doc);
     const fs::path where = lib_.write(opt_.out);
@@ -182,6 +184,8 @@ class InfoLibrary {
       text.render_index(body, intro, entries);
       IndexOutline outline(lib_.folds());
       for (const auto& e : entries) outline.add(0, e.text, e.target);
+      auto& all = entries_of_[m.name];
+      all.insert(all.end(), entries.begin(), entries.end());
       header.pop_back();
       Document d = outline.document(doc, header, intro);
       d.links = keys;
@@ -241,10 +245,25 @@ class InfoLibrary {
     InfoNodeText text(lib_.folds(), [&](const std::string& ref) { return resolve(ref, "dir"); });
     InfoNodeText::strip_markers(body);
     LinkedText lines;
+    lines.add_line("  " + lines.mark(all_indexes_) + " Index: every index entry of every manual (F7 searches it)");
+    lines.add_line("");
     text.render(body, lines);
     LinkedText::Shape shape{.name = doc, .kind = Kind::Menu, .header = {"[Info: the directory of manuals]", ""}};
     documents_ += lines.write(v, shape, lib_.names());
     tally(text);
+  }
+
+  // One index of all: each manual at level 0, its index entries below it.
+  void write_all_indexes(Volume& v) {
+    IndexOutline outline(lib_.folds());
+    for (const auto& [name, entries] : entries_of_) {
+      outline.add(0, "(" + name + ")", resolve("(" + name + ")Top", name));
+      for (const auto& e : entries) outline.add(1, e.text, e.target);
+    }
+    Document d = outline.document(all_indexes_, {"[Index: every index entry of every manual]"});
+    d.links = {ImportedLibrary::up_link(dir_doc_)};
+    v.add_document(std::move(d));
+    ++documents_;
   }
 
   std::vector<std::string> help_lines() const {
@@ -260,7 +279,7 @@ class InfoLibrary {
             std::string("  ") + kUpKey + "                             the node above (Info's Up)",
             "  Esc                               back to the last menu passed",
             "  F6                                the previous document",
-            "  F7                                in an index node: find entries;",
+            "  F7                                in an index node or Index: find entries;",
             "                                    elsewhere: find text in the node",
             "  F1                                this help"};
   }
@@ -273,7 +292,8 @@ class InfoLibrary {
   ImportedLibrary lib_{"info"};
   std::map<std::string, InfoManual> manuals_;
   std::map<std::string, Docs> docs_;
-  std::string dir_doc_;
+  std::string dir_doc_, all_indexes_;
+  std::map<std::string, std::vector<InfoNodeText::IndexEntry>> entries_of_;
   Totals text_;
   std::size_t parts_read_ = 0, nodes_ = 0, documents_ = 0, indexes_ = 0, split_ = 0, skipped_ = 0;
 };
