@@ -62,7 +62,9 @@ TEST_F(ImportInfo, DirIsTheEntryAndMenusLeadToNodes) {
   EXPECT_TRUE(screen_has("Indexes\n<C> (garden) Garden Index")) << "every index node is listed\n" << screen();
   type(label_before("Garden"));
   EXPECT_TRUE(screen_has("(garden)Top")) << screen();
-  EXPECT_TRUE(screen_has("<A> Planting           Putting plants in the ground.\n<B> Water              How much and when.")) << screen();
+  EXPECT_TRUE(
+      screen_has("<A> Planting           Putting plants in the ground.\n<B> Water              How much and when."))
+      << screen();
   type(label_before("Water"));
   EXPECT_TRUE(screen_has("(garden)Watering")) << screen();
   EXPECT_TRUE(screen_has("Water in the morning [not at noon] \\ and never at night.")) << screen();
@@ -93,7 +95,7 @@ TEST_F(ImportInfo, CrossReferencesAndAnchorsAreLinks) {
   type("A");
   EXPECT_TRUE(screen_has("(garden)Watering")) << screen();
   EXPECT_TRUE(screen_has("Read about pests in (pests)Top, a manual")) << "a manual not imported stays text\n"
-                                                                         << screen();
+                                                                      << screen();
   press({key::F6});
   type(label_before("deep watering"));  // an anchor of the node Watering
   EXPECT_TRUE(screen_has("(garden)Watering")) << screen();

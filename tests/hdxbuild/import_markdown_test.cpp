@@ -12,7 +12,9 @@ namespace {
 
 class ImportMarkdown : public ImportedLibraryWalk {
  protected:
-  void start() { import_and_start(std::string("import markdown ") + IMPORT_FIXTURES + "/import_markdown_fixture", "markdown"); }
+  void start() {
+    import_and_start(std::string("import markdown ") + IMPORT_FIXTURES + "/import_markdown_fixture", "markdown");
+  }
 };
 
 TEST_F(ImportMarkdown, FoldersAreMenusWithTheirReadme) {
@@ -28,7 +30,8 @@ TEST_F(ImportMarkdown, FoldersAreMenusWithTheirReadme) {
   type(label_before("advanced/"));
   type(label_before("pests.md"));
   EXPECT_TRUE(screen_has("Slugs come out at night.")) << screen();
-  EXPECT_TRUE(screen_has("or to a missing\npage (../missing.md).")) << "a link to a missing file stays text\n" << screen();
+  EXPECT_TRUE(screen_has("or to a missing\npage (../missing.md).")) << "a link to a missing file stays text\n"
+                                                                    << screen();
 }
 
 TEST_F(ImportMarkdown, RelativeLinksAndHeadingLinksOpenTheirFile) {

@@ -1,10 +1,10 @@
 // The pieces the importers share: text made safe for the screen markup,
 // document names the format accepts, links cut into parts, index outlines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "hdx/library.h"
 #include "import/document_names.h"
@@ -23,11 +23,11 @@ TEST(ImportTextMarkup, EveryCharacterShowsAsItself) {
     const char* out;
   } cases[] = {
       {"plain", "plain"},
-      {"[a] b", "\\[a\\] b"},                 // brackets would highlight
-      {"back\\slash", "back\\\\slash"},       // a backslash escapes
-      {"dot \xc2\xb7 here", "dot \\\xc2\xb7 here"},  // 0xFA shows as a blank unless escaped
+      {"[a] b", "\\[a\\] b"},                            // brackets would highlight
+      {"back\\slash", "back\\\\slash"},                  // a backslash escapes
+      {"dot \xc2\xb7 here", "dot \\\xc2\xb7 here"},      // 0xFA shows as a blank unless escaped
       {"bell\x07 and esc\x1b[0m", "bell and esc\\[0m"},  // control characters go
-      {"\xe2\x80\x9cquoted\xe2\x80\x9d", "\"quoted\""},   // folded into code page 437
+      {"\xe2\x80\x9cquoted\xe2\x80\x9d", "\"quoted\""},  // folded into code page 437
   };
   for (const auto& c : cases) {
     FoldCounts counts;
@@ -63,12 +63,13 @@ TEST(ImportDocumentNames, FitTheFormatAndNeverRepeat) {
   EXPECT_EQ(names.claim("TOP"), "TOP~2") << "names are compared without case";
   EXPECT_EQ(names.claim("(dir)Top"), "_(dir)Top") << "\"(\" would be a volume qualifier";
   EXPECT_EQ(names.claim("**x"), "_**x");
+  EXPECT_EQ(names.claim("@notes.txt"), "_@notes.txt") << "\"@\" names a plain file";
   EXPECT_EQ(names.claim("a -> b"), "a => b") << "\" ->\" separates an index entry's target";
   const std::string long_name(80, 'n');
   const std::string first = names.claim(long_name), second = names.claim(long_name);
   EXPECT_EQ(first.size(), 63u);
   EXPECT_EQ(second, std::string(61, 'n') + "~2");
-  EXPECT_EQ(names.changed(), 6u);
+  EXPECT_EQ(names.changed(), 7u);
 }
 
 // A text with more links than a link record holds becomes parts that link
@@ -85,8 +86,11 @@ TEST(ImportLinkedText, TooManyLinksAreCutIntoLinkedParts) {
     v.add_document(Document{.name = target, .text = "x\n"});
     text.add_line("  " + text.mark(target) + " entry " + std::to_string(i));
   }
-  const auto parts = text.write(v, {.name = "Big", .kind = Kind::Menu, .header = {"[Big menu]"},
-                                    .key_links = {Link{.label = Label("<Esc>"), .target = Target::previous()}}},
+  const auto parts = text.write(v,
+                                {.name = "Big",
+                                 .kind = Kind::Menu,
+                                 .header = {"[Big menu]"},
+                                 .key_links = {Link{.label = Label("<Esc>"), .target = Target::previous()}}},
                                 names);
   ASSERT_EQ(parts, 3u);
   const BuiltLibrary built = build_library(lib);

@@ -20,8 +20,9 @@ class ImportText : public ImportedLibraryWalk {
     // like the end of a document, text that is not UTF-8, a binary file, a
     // hidden file and nested folders.
     const std::pair<const char*, std::string> files[] = {
-        {"notes.txt", "Garden notes\n\tindented by a tab\n[not a highlight] and a \\ backslash\n"
-                      ".Q is no end line here\nthe last line \xe2\x80\x9cquoted\xe2\x80\x9d\n"},
+        {"notes.txt",
+         "Garden notes\n\tindented by a tab\n[not a highlight] and a \\ backslash\n"
+         ".Q is no end line here\nthe last line \xe2\x80\x9cquoted\xe2\x80\x9d\n"},
         {"latin1.txt", "caf\xe9 au lait\n"},
         {"recipes/soup.txt", "Soup\nBoil the water.\n"},
         {"recipes/bread/rye.txt", "Rye bread\n"},

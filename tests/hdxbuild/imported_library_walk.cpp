@@ -7,7 +7,8 @@
 namespace lumo::testing {
 
 int run_hdxbuild(const std::string& args, std::string& output) {
-  const std::string log = (std::filesystem::temp_directory_path() / ("hdxbuild-" + std::to_string(::getpid()) + ".log")).string();
+  const std::string log =
+      (std::filesystem::temp_directory_path() / ("hdxbuild-" + std::to_string(::getpid()) + ".log")).string();
   const int status = std::system((std::string(HDXBUILD_PATH) + " " + args + " >" + log + " 2>&1").c_str());
   std::ifstream in(log);
   output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -39,7 +39,8 @@ std::string DocumentNames::claim(std::string_view wanted) {
   for (std::size_t at; (at = base.find(" ->")) != std::string::npos;) base.replace(at, 3, " =>");
   while (!base.empty() && base.front() == ' ') base.erase(base.begin());
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  if (!base.empty() && (base.front() == '*' || base.front() == '(')) base.insert(base.begin(), '_');
+  if (!base.empty() && (base.front() == '*' || base.front() == '(' || base.front() == '@'))
+    base.insert(base.begin(), '_');
   if (base.empty()) base = "_";
 
   bool changed = base != wanted;

@@ -1,7 +1,8 @@
 // Names for imported documents that the library format accepts: at most 63
 // characters of code page 437, unique when the letters A to Z are compared
-// without case, never beginning with "*" or "(" (the reader's name syntax
-// takes those as a lookup in all volumes or a volume qualifier), without
+// without case, never beginning with "*", "(" or "@" (the reader's name
+// syntax takes those as a lookup in all volumes, a volume qualifier or a
+// plain file), without
 // control characters or the " ->" that separates an index entry from its
 // target. A wanted name that does not fit is cut, and a name taken already
 // gets "~2", "~3" ... at its end.

@@ -82,8 +82,7 @@ std::size_t FolderMenus::write(ImportedLibrary& lib, Volume& volume, const OwnTe
     if (subfolders.empty() && files.empty()) text.add_line("  (no documents here)");
     if (own_text) own_text(path, text);
     LinkedText::Shape shape{.name = f.menu, .kind = Kind::Menu, .header = {}, .key_links = key_links};
-    if (!path.empty())
-      shape.key_links.push_back(ImportedLibrary::up_link(menu_of(parent_folder(path))));
+    if (!path.empty()) shape.key_links.push_back(ImportedLibrary::up_link(menu_of(parent_folder(path))));
     shape.header.push_back("[" + display_text(path.empty() ? title_ : path + "/", lib.folds()) + "]");
     shape.header.push_back("");
     documents += text.write(volume, shape, lib.names());

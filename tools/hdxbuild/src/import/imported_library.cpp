@@ -11,7 +11,8 @@ ImportedLibrary::ImportedLibrary(std::string domain) { domain_ = &lib_.add_domai
 Volume& ImportedLibrary::add_volume(std::string_view stem) {
   std::string base;
   for (char c : stem) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (base.size() < kMaxFileStem) base.push_back(keep ? c : '-');
   }
   if (base.empty()) base = "volume";

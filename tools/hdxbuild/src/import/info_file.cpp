@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxManualBytes = 256u << 20;  // unpacked, per file: far above any real manual
-constexpr char kDel = 0x7F;                        // quotes node names and separates tag table positions
+constexpr char kDel = 0x7F;                          // quotes node names and separates tag table positions
 
 std::string trim(std::string_view s) {
   const auto a = s.find_first_not_of(" \t\r\n");
@@ -96,7 +96,8 @@ void read_blocks(std::string_view file, InfoManual& manual, std::vector<std::str
         const bool node = line.rfind("Node: ", 0) == 0, ref = line.rfind("Ref: ", 0) == 0;
         if (del != std::string_view::npos && (node || ref)) {
           Tag t{ref, std::string(line.substr(node ? 6 : 5, del - (node ? 6 : 5))), 0};
-          for (std::size_t k = del + 1; k < line.size() && line[k] >= '0' && line[k] <= '9' && t.position < (1ull << 40); ++k)
+          for (std::size_t k = del + 1;
+               k < line.size() && line[k] >= '0' && line[k] <= '9' && t.position < (1ull << 40); ++k)
             t.position = t.position * 10 + unsigned(line[k] - '0');
           tags.push_back(std::move(t));
         }
@@ -105,8 +106,8 @@ void read_blocks(std::string_view file, InfoManual& manual, std::vector<std::str
     } else if (first.find("Node:") != std::string_view::npos) {
       auto f = header_fields(first);
       if (f["node"].empty()) continue;
-      manual.nodes.push_back(InfoNode{f["node"], f["next"], f.count("prev") ? f["prev"] : f["previous"], f["up"],
-                                      as_utf8(rest)});
+      manual.nodes.push_back(
+          InfoNode{f["node"], f["next"], f.count("prev") ? f["prev"] : f["previous"], f["up"], as_utf8(rest)});
     }
   }
 }
@@ -124,7 +125,8 @@ std::string read_maybe_compressed(const fs::path& file, std::size_t max) {
     if (n < 0) throw BuildError(file.string() + ": cannot be read (damaged compressed data)");
     if (n == 0) break;
     out.append(buf, std::size_t(n));
-    if (out.size() > max) throw BuildError(file.string() + ": larger than " + std::to_string(max >> 20) + " MB unpacked");
+    if (out.size() > max)
+      throw BuildError(file.string() + ": larger than " + std::to_string(max >> 20) + " MB unpacked");
   }
   return out;
 }

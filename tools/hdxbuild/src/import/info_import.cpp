@@ -33,7 +33,6 @@ struct InfoImport {
   ImportOutput out;
 };
 
-
 std::string cut(const std::string& s, std::size_t n) {
   std::size_t i = 0, k = 0;
   while (i < s.size() && k < n) decode_utf8_at(s, i), ++k;
@@ -84,11 +83,10 @@ class InfoLibrary {
     lib_.set_entry(dir_doc);
     const fs::path where = lib_.write(opt_.out);
     std::cout << "hdxbuild: imported " << manuals_.size() << " Info manuals (" << parts_read_ << " files) to "
-              << where.string() << ": " << nodes_ << " nodes, " << documents_ + 1 << " documents, "
-              << text_.entries << " menu and index entries, " << text_.references
-              << " cross references, " << text_.unresolved << " references to nodes not imported, " << indexes_
-              << " index nodes, " << split_ << " nodes cut into parts, " << skipped_ << " files passed over, "
-              << lib_.fold_summary() << "\n";
+              << where.string() << ": " << nodes_ << " nodes, " << documents_ + 1 << " documents, " << text_.entries
+              << " menu and index entries, " << text_.references << " cross references, " << text_.unresolved
+              << " references to nodes not imported, " << indexes_ << " index nodes, " << split_
+              << " nodes cut into parts, " << skipped_ << " files passed over, " << lib_.fold_summary() << "\n";
     return 0;
   }
 
@@ -146,10 +144,12 @@ class InfoLibrary {
 
   std::vector<Link> key_links(const InfoNode& node, const std::string& manual) {
     std::vector<Link> links;
-    const std::pair<const char*, const std::string*> keys[] = {{kNextKey, &node.next}, {kPrevKey, &node.prev}, {kUpKey, &node.up}};
+    const std::pair<const char*, const std::string*> keys[] = {
+        {kNextKey, &node.next}, {kPrevKey, &node.prev}, {kUpKey, &node.up}};
     for (const auto& [key, ref] : keys)
       if (!ref->empty())
-        if (auto doc = resolve(*ref, manual)) links.push_back(Link{.label = Label::key(key_code(key)), .target = Target(*doc)});
+        if (auto doc = resolve(*ref, manual))
+          links.push_back(Link{.label = Label::key(key_code(key)), .target = Target(*doc)});
     return links;
   }
 
@@ -195,8 +195,10 @@ class InfoLibrary {
     } else {
       LinkedText lines;
       text.render(body, lines);
-      LinkedText::Shape shape{.name = doc, .kind = InfoNodeText::has_menu(body) ? Kind::Menu : Kind::Text,
-                              .header = header, .key_links = keys};
+      LinkedText::Shape shape{.name = doc,
+                              .kind = InfoNodeText::has_menu(body) ? Kind::Menu : Kind::Text,
+                              .header = header,
+                              .key_links = keys};
       const std::size_t n = lines.write(v, shape, lib_.names());
       documents_ += n;
       if (n > 1) {
@@ -305,8 +307,9 @@ void add_info_import(CLI::App& import_cmd, ModuleCommands& commands) {
   auto* cmd = import_cmd.add_subcommand(
       "info", "Make a library of Info manuals: the named files or folders, or every manual beside the dir file");
   cmd->add_option("inputs", opt->inputs, "Info files, or folders of them (default: the folder of --dir)");
-  cmd->add_option("--dir", opt->dir_file, std::string("The dir file whose menu is the entry (default ") + kDefaultDir +
-                                               " when no input is named)");
+  cmd->add_option(
+      "--dir", opt->dir_file,
+      std::string("The dir file whose menu is the entry (default ") + kDefaultDir + " when no input is named)");
   add_output_options(*cmd, opt->out, "info");
   commands.emplace_back(cmd, [opt] { return InfoLibrary(*opt).run(); });
 }

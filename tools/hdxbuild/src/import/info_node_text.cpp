@@ -8,11 +8,10 @@
 namespace hdx {
 namespace {
 
-constexpr char kDel = 0x7F;           // quotes a name that holds ":" "," or "."
+constexpr char kDel = 0x7F;            // quotes a name that holds ":" "," or "."
 constexpr std::size_t kMaxName = 300;  // a label or node name longer than this is no reference
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 
 // Raw text with line ends, as markup with the same line ends.
 std::string escape_lines(std::string_view raw, FoldCounts& counts) {
@@ -46,10 +45,10 @@ std::optional<std::string> read_name(std::string_view s, std::size_t i, std::str
 }
 
 struct Reference {
-  std::string label;          // as written (may hold a line end)
-  std::string ref;            // "(file)node" or "node"
-  std::size_t end = 0;        // the byte after it (its "." or "," included)
-  std::string terminator;     // "." or "," or ""
+  std::string label;       // as written (may hold a line end)
+  std::string ref;         // "(file)node" or "node"
+  std::size_t end = 0;     // the byte after it (its "." or "," included)
+  std::string terminator;  // "." or "," or ""
 };
 
 // "Label::" or "Label: (file)Node." at `i` (after "*Note" and blanks, or after "* ").
@@ -66,32 +65,32 @@ std::optional<Reference> parse_reference(std::string_view s, std::size_t i, bool
   }
   std::size_t j = at + 1;
   while (j < s.size() && space(s[j]) && !(menu && s[j] == '\n')) ++j;
-  std::string spec;
+  std::string ref_text;
   if (j < s.size() && s[j] == '(') {
     const auto close = s.find(')', j);
     if (close == std::string_view::npos || close - j > kMaxName) return std::nullopt;
-    spec = std::string(s.substr(j, close + 1 - j));
+    ref_text = std::string(s.substr(j, close + 1 - j));
     j = close + 1;
   }
   std::size_t end = j;
   if (j < s.size() && s[j] == kDel) {
     auto node = read_name(s, j, "", end);
     if (!node) return std::nullopt;
-    spec += *node;
+    ref_text += *node;
   } else {
     // The node name ends at a comma, a tab, or a period (in a menu also at the line end).
     std::size_t k = j;
     while (k < s.size() && s[k] != ',' && s[k] != '\t' && s[k] != '.' && !(menu && s[k] == '\n') && k - j <= kMaxName)
       ++k;
     if (k - j > kMaxName) return std::nullopt;
-    spec += std::string(s.substr(j, k - j));
+    ref_text += std::string(s.substr(j, k - j));
     end = k;
   }
   if (end < s.size() && (s[end] == '.' || s[end] == ',')) {
     r.terminator = std::string(1, s[end]);
     ++end;
   }
-  r.ref = collapse_blanks(spec);
+  r.ref = collapse_blanks(ref_text);
   r.end = end;
   return r;
 }
@@ -174,8 +173,10 @@ std::vector<std::string> InfoNodeText::with_references(const std::string& text, 
     markup += escape_lines(std::string_view(text).substr(done, at - done), counts_);
     // "*Note" begins a sentence ("See ..."), "(*note" is a "(see ...)"; any
     // other "*note" stands where the text already says how it refers.
-    if (text[at + 1] == 'N') markup += "See ";
-    else if (at > 0 && text[at - 1] == '(') markup += "see ";
+    if (text[at + 1] == 'N')
+      markup += "See ";
+    else if (at > 0 && text[at - 1] == '(')
+      markup += "see ";
     const auto target = out ? resolve_(r->ref) : std::nullopt;
     if (target) {
       markup += out->mark(*target);

@@ -48,7 +48,7 @@ class InfoNodeText {
 
   std::size_t references() const { return references_; }  // cross references made links
   std::size_t menu_entries() const { return menu_entries_; }
-  std::size_t unresolved() const { return unresolved_; }   // references and entries left as text
+  std::size_t unresolved() const { return unresolved_; }  // references and entries left as text
 
  private:
   // The text of lines with cross references: as markup lines, marks placed

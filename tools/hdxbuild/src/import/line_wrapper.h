@@ -42,8 +42,8 @@ class LineWrapper {
   FoldCounts& counts_;
   std::string first_, rest_;
   std::size_t width_;
-  std::vector<Atom> line_;   // atoms of the line being filled
-  std::vector<Atom> word_;   // atoms of the word being read
+  std::vector<Atom> line_;  // atoms of the line being filled
+  std::vector<Atom> word_;  // atoms of the word being read
   bool space_pending_ = false;
   std::vector<std::string> lines_;
 };

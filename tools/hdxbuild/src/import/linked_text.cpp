@@ -47,11 +47,6 @@ std::vector<std::string> cut_line(const std::string& line, std::size_t max) {
   return pieces;
 }
 
-struct Part {
-  std::size_t begin = 0, end = 0;  // lines
-  std::vector<std::size_t> ids;    // distinct links, in order of their first mark
-};
-
 }  // namespace
 
 std::vector<std::string> link_labels(std::size_t n) {
@@ -73,8 +68,7 @@ std::string LinkedText::mark(const std::string& target) {
   return std::string(1, char(kMarkOpen)) + std::to_string(it->second) + char(kMarkClose);
 }
 
-std::size_t LinkedText::write(Volume& volume, const Shape& shape, DocumentNames& names) const {
-  const std::size_t room = kMaxLinks - std::min(kMaxLinks, shape.key_links.size());
+std::vector<LinkedText::Part> LinkedText::plan_parts(std::size_t room) const {
   std::size_t bytes = 0;
   for (const auto& l : lines_) bytes += l.size() + 2;
   const bool one_part = targets_.size() <= room && bytes <= kMaxPartBytes;
@@ -94,12 +88,32 @@ std::size_t LinkedText::write(Volume& volume, const Shape& shape, DocumentNames&
       in_part.clear();
       part_bytes = 0;
     }
+    // Marks beyond the budget of a single line stay as their text.
     for (auto id : ids)
       if (in_part.size() < budget && in_part.insert(id).second) parts.back().ids.push_back(id);
     part_bytes += lines_[i].size() + 2;
   }
   parts.back().end = lines_.size();
+  return parts;
+}
 
+std::string LinkedText::with_marks(const std::string& line, const std::map<std::size_t, std::string>& label_of) const {
+  std::string out;
+  for (std::size_t at = 0; at < line.size();) {
+    if (static_cast<unsigned char>(line[at]) != kMarkOpen) {
+      out.push_back(line[at++]);
+      continue;
+    }
+    std::size_t id = 0;
+    for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) id = id * 10 + std::size_t(line[at] - '0');
+    if (at < line.size()) ++at;  // the closing byte
+    if (auto it = label_of.find(id); it != label_of.end()) out += "<" + it->second + ">";
+  }
+  return out;
+}
+
+std::size_t LinkedText::write(Volume& volume, const Shape& shape, DocumentNames& names) const {
+  const auto parts = plan_parts(kMaxLinks - std::min(kMaxLinks, shape.key_links.size()));
   std::vector<std::string> part_names{shape.name};
   for (std::size_t k = 1; k < parts.size(); ++k)
     part_names.push_back(names.claim(shape.name + " (part " + std::to_string(k + 1) + ")"));
@@ -133,21 +147,7 @@ std::size_t LinkedText::write(Volume& volume, const Shape& shape, DocumentNames&
       put(line);
     }
     if (has_prev) put("  <" + prev_label + "> Back to part " + std::to_string(k));
-    for (std::size_t i = p.begin; i < p.end; ++i) {
-      const std::string& line = lines_[i];
-      std::string out;
-      for (std::size_t at = 0; at < line.size();) {
-        if (static_cast<unsigned char>(line[at]) != kMarkOpen) {
-          out.push_back(line[at++]);
-          continue;
-        }
-        std::size_t id = 0;
-        for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) id = id * 10 + std::size_t(line[at] - '0');
-        if (at < line.size()) ++at;  // the closing byte
-        if (auto it = label_of.find(id); it != label_of.end()) out += "<" + it->second + ">";
-      }
-      put(out);
-    }
+    for (std::size_t i = p.begin; i < p.end; ++i) put(with_marks(lines_[i], label_of));
     if (has_next)
       put("  <" + next_label_text + "> Continued in part " + std::to_string(k + 2) + " of " +
           std::to_string(parts.size()));

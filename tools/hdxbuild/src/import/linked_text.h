@@ -27,11 +27,11 @@ namespace hdx {
 
 class LinkedText {
  public:
-  static constexpr unsigned char kMarkOpen = 0x01;   // placeholder: 0x01, the link's number, 0x02
+  static constexpr unsigned char kMarkOpen = 0x01;  // placeholder: 0x01, the link's number, 0x02
   static constexpr unsigned char kMarkClose = 0x02;
-  static constexpr std::size_t kMaxLinks = 56;          // entries of one link record
+  static constexpr std::size_t kMaxLinks = 56;           // entries of one link record
   static constexpr std::size_t kMaxPartBytes = 1 << 20;  // text of one part
-  static constexpr std::size_t kMaxLineBytes = 4000;    // a line must fit a 4096-byte text buffer
+  static constexpr std::size_t kMaxLineBytes = 4000;     // a line must fit a 4096-byte text buffer
 
   // The placeholder of a link mark to the document named `target`.
   std::string mark(const std::string& target);
@@ -40,7 +40,7 @@ class LinkedText {
   std::size_t link_count() const { return targets_.size(); }
 
   struct Shape {
-    std::string name{};               // the document (its first part)
+    std::string name{};  // the document (its first part)
     Kind kind = Kind::Text;
     std::vector<std::string> header{};  // markup lines shown at the top of every part
     std::vector<Link> key_links{};      // on every part
@@ -50,6 +50,15 @@ class LinkedText {
   std::size_t write(Volume& volume, const Shape& shape, DocumentNames& names) const;
 
  private:
+  struct Part {
+    std::size_t begin = 0, end = 0;  // lines
+    std::vector<std::size_t> ids{};  // distinct links, in order of their first mark
+  };
+  // Where the text is cut, for `room` links a part beside its key links.
+  std::vector<Part> plan_parts(std::size_t room) const;
+  // A line with its placeholders replaced by the marks of their labels.
+  std::string with_marks(const std::string& line, const std::map<std::size_t, std::string>& label_of) const;
+
   std::vector<std::string> lines_;
   std::vector<std::string> targets_;
   std::map<std::string, std::size_t> ids_;

@@ -88,7 +88,8 @@ class MarkdownLibrary {
       doc_of_[path] = lib_.names().claim(path);
       menus_.add_file({path, doc_of_[path], f.headings.empty() ? "" : f.headings.front().text});
     }
-    const std::string title = root_.filename().empty() ? root_.parent_path().filename().string() : root_.filename().string();
+    const std::string title =
+        root_.filename().empty() ? root_.parent_path().filename().string() : root_.filename().string();
     menus_.name_folders(lib_.names(), top, title + "/");
     for (auto& [path, f] : files_)
       if (f.folder_text) doc_of_[path] = menus_.menu_of(parent_folder(path));
@@ -129,13 +130,11 @@ class MarkdownLibrary {
     index_doc.links = {ImportedLibrary::up_link(top)};
     volume.add_document(std::move(index_doc));
     lib_.add_help(volume, help,
-                  {"Help for a library of Markdown documents",
-                   "",
+                  {"Help for a library of Markdown documents", "",
                    "Every Markdown file of the folder " + title + "/ is a document, every folder a",
                    "menu of its files and subfolders, with its README as the menu's text. A link",
                    "to another file of the folder is a link mark before its text; an address",
-                   "outside it is shown after the text. Index lists every heading by file.",
-                   "",
+                   "outside it is shown after the text. Index lists every heading by file.", "",
                    "  Tab, Enter, or a link's letters  follow a link",
                    "  Alt-U                            up: the menu of the file's folder",
                    "  Esc                              back to the last menu passed",
@@ -147,8 +146,8 @@ class MarkdownLibrary {
     std::cout << "hdxbuild: imported " << files_.size() << " Markdown files in " << menus_.folders().size()
               << " folders to " << where.string() << ": " << documents + 2 << " documents, " << parts
               << " cut into parts, " << links_ << " links, " << addresses_ << " addresses shown, " << tables_
-              << " tables, " << index.entries() << " index entries, " << broken_ << " links to missing files or headings, "
-              << lib_.fold_summary() << "\n";
+              << " tables, " << index.entries() << " index entries, " << broken_
+              << " links to missing files or headings, " << lib_.fold_summary() << "\n";
     return 0;
   }
 

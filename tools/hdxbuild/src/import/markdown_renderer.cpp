@@ -30,10 +30,15 @@ std::string plain_text(cmark_node* n, int depth = 0) {
   for (cmark_node* c = cmark_node_first_child(n); c; c = cmark_node_next(c)) {
     switch (cmark_node_get_type(c)) {
       case CMARK_NODE_TEXT:
-      case CMARK_NODE_CODE: s += literal(c); break;
+      case CMARK_NODE_CODE:
+        s += literal(c);
+        break;
       case CMARK_NODE_SOFTBREAK:
-      case CMARK_NODE_LINEBREAK: s += ' '; break;
-      default: s += plain_text(c, depth + 1);
+      case CMARK_NODE_LINEBREAK:
+        s += ' ';
+        break;
+      default:
+        s += plain_text(c, depth + 1);
     }
   }
   return s;
@@ -45,9 +50,12 @@ std::string anchor_of(const std::string& text) {
   std::string a;
   for (char c : text) {
     const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') a.push_back(char(b + 32));
-    else if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' || b >= 0x80) a.push_back(c);
-    else if (b == ' ') a.push_back('-');
+    if (b >= 'A' && b <= 'Z')
+      a.push_back(char(b + 32));
+    else if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' || b >= 0x80)
+      a.push_back(c);
+    else if (b == ' ')
+      a.push_back('-');
   }
   return a;
 }
@@ -167,7 +175,9 @@ struct MarkdownRenderer::Walk {
 
   void block_at_depth(cmark_node* n, const std::string& first, const std::string& rest) {
     switch (cmark_node_get_type(n)) {
-      case CMARK_NODE_HEADING: fill(n, first, rest, true); break;
+      case CMARK_NODE_HEADING:
+        fill(n, first, rest, true);
+        break;
       case CMARK_NODE_PARAGRAPH:
         if (!table(n, first)) fill(n, first, rest, false);
         break;
@@ -182,9 +192,12 @@ struct MarkdownRenderer::Walk {
         break;
       }
       case CMARK_NODE_THEMATIC_BREAK:
-        lines.push_back(first + std::string(kWrapWidth - std::min<std::size_t>(kWrapWidth - 3, shown_width(first)), '-'));
+        lines.push_back(first +
+                        std::string(kWrapWidth - std::min<std::size_t>(kWrapWidth - 3, shown_width(first)), '-'));
         break;
-      case CMARK_NODE_BLOCK_QUOTE: blocks(n, first + "> ", rest + "> ", false); break;
+      case CMARK_NODE_BLOCK_QUOTE:
+        blocks(n, first + "> ", rest + "> ", false);
+        break;
       case CMARK_NODE_LIST: {
         const bool ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
         const bool tight = cmark_node_get_list_tight(n) != 0;
@@ -199,7 +212,8 @@ struct MarkdownRenderer::Walk {
         }
         break;
       }
-      default: blocks(n, first, rest, false);
+      default:
+        blocks(n, first, rest, false);
     }
   }
 
@@ -215,11 +229,19 @@ struct MarkdownRenderer::Walk {
       switch (cmark_node_get_type(c)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE: w.text(literal(c), highlight); break;
-        case CMARK_NODE_SOFTBREAK: w.text(" ", highlight); break;
-        case CMARK_NODE_LINEBREAK: w.line_break(); break;
+        case CMARK_NODE_HTML_INLINE:
+          w.text(literal(c), highlight);
+          break;
+        case CMARK_NODE_SOFTBREAK:
+          w.text(" ", highlight);
+          break;
+        case CMARK_NODE_LINEBREAK:
+          w.line_break();
+          break;
         case CMARK_NODE_EMPH:
-        case CMARK_NODE_STRONG: inlines(c, w, true); break;
+        case CMARK_NODE_STRONG:
+          inlines(c, w, true);
+          break;
         case CMARK_NODE_LINK: {
           const char* u = cmark_node_get_url(c);
           const std::string url = u ? u : "";
@@ -239,8 +261,11 @@ struct MarkdownRenderer::Walk {
           }
           break;
         }
-        case CMARK_NODE_IMAGE: inlines(c, w, highlight); break;
-        default: inlines(c, w, highlight);
+        case CMARK_NODE_IMAGE:
+          inlines(c, w, highlight);
+          break;
+        default:
+          inlines(c, w, highlight);
       }
     }
   }

@@ -40,7 +40,7 @@ class MarkdownRenderer {
   // Appends the lines of `source` to `out`.
   void render(std::string_view source, LinkedText& out);
 
-  std::size_t links() const { return links_; }        // links that became link marks
+  std::size_t links() const { return links_; }          // links that became link marks
   std::size_t addresses() const { return addresses_; }  // addresses shown as text
   std::size_t tables() const { return tables_; }
 

@@ -117,24 +117,22 @@ int run_text_import(const TextImport& opt) {
   Document contents_doc = index.document(contents, {"[Contents: every file by folder]"});
   contents_doc.links = {ImportedLibrary::up_link(top)};
   volume.add_document(std::move(contents_doc));
-  lib.add_help(volume, help,
-               {"Help for a library of text files",
-                "",
-                "Every text file of the folder " + title + "/ is a document, and every folder a",
-                "menu of its files and subfolders. The first menu is the top folder.",
-                "",
-                "  Enter, or a link's letters    open the file or folder under the cursor",
-                "  Alt-U                         up: the menu of the file's folder",
-                "  Esc                           back to the last menu passed",
-                "  F6                            the previous document",
-                "  F7                            in Contents: find files by name",
-                "  F1                            this help"});
+  lib.add_help(
+      volume, help,
+      {"Help for a library of text files", "",
+       "Every text file of the folder " + title + "/ is a document, and every folder a",
+       "menu of its files and subfolders. The first menu is the top folder.", "",
+       "  Enter, or a link's letters    open the file or folder under the cursor",
+       "  Alt-U                         up: the menu of the file's folder",
+       "  Esc                           back to the last menu passed",
+       "  F6                            the previous document",
+       "  F7                            in Contents: find files by name", "  F1                            this help"});
   lib.set_entry(top);
   const fs::path where = lib.write(opt.out);
-  std::cout << "hdxbuild: imported " << loaded.size() << " text files in " << menus.folders().size()
-            << " folders to " << where.string() << ": " << documents + 2 << " documents, " << parts
-            << " files cut into parts, " << skipped << " files passed over (not text), " << index.entries()
-            << " index entries, " << lib.fold_summary() << "\n";
+  std::cout << "hdxbuild: imported " << loaded.size() << " text files in " << menus.folders().size() << " folders to "
+            << where.string() << ": " << documents + 2 << " documents, " << parts << " files cut into parts, "
+            << skipped << " files passed over (not text), " << index.entries() << " index entries, "
+            << lib.fold_summary() << "\n";
   return 0;
 }
 
