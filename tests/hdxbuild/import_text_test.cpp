@@ -1,5 +1,6 @@
 // hdxbuild import text: a small tree of text files imported and read in lumo.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,11 @@ class ImportText : public ImportedLibraryWalk {
       fs::create_directories((tree / name).parent_path());
       std::ofstream(tree / name, std::ios::binary) << bytes;
     }
+    // A compressed text file, as package documentation ships them.
+    const std::string changelog = "Changes\n  * the first version\n";
+    gzFile gz = gzopen((tree / "recipes/changelog.gz").c_str(), "wb");
+    gzwrite(gz, changelog.data(), unsigned(changelog.size()));
+    gzclose(gz);
   }
   ~ImportText() override { fs::remove_all(tree); }
 
@@ -43,7 +49,7 @@ class ImportText : public ImportedLibraryWalk {
 
 TEST_F(ImportText, EveryFileADocumentEveryFolderAMenu) {
   start();
-  EXPECT_NE(output.find("imported 4 text files in 3 folders"), std::string::npos) << output;
+  EXPECT_NE(output.find("imported 5 text files in 3 folders"), std::string::npos) << output;
   EXPECT_NE(output.find("1 files passed over"), std::string::npos) << output;
   EXPECT_TRUE(screen_has("recipes/")) << screen();
   EXPECT_FALSE(screen_has("hidden")) << screen();
@@ -51,10 +57,13 @@ TEST_F(ImportText, EveryFileADocumentEveryFolderAMenu) {
 
   type(label_before("recipes/"));
   EXPECT_TRUE(screen_has("bread/")) << screen();
+  type(label_before("changelog.gz"));
+  EXPECT_TRUE(screen_has("  * the first version")) << "a compressed file is read unpacked\n" << screen();
+  press({key::F6});
   type(label_before("soup.txt"));
   EXPECT_TRUE(screen_has("Boil the water.")) << screen();
   press({static_cast<KeyCode>(hdx::key_code("Alt-U"))});
-  EXPECT_TRUE(screen_has("soup.txt  Soup")) << "Alt-U leads up to the folder's menu\n" << screen();
+  EXPECT_TRUE(screen_has("<C> soup.txt      Soup")) << "Alt-U leads up to the folder's menu\n" << screen();
 }
 
 TEST_F(ImportText, TextShowsAsWrittenWhateverItHolds) {

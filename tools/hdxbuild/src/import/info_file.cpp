@@ -1,11 +1,9 @@
 #include "import/info_file.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "hdx/library.h"
+#include "import/source_files.h"
 #include "import/text_markup.h"
 
 namespace hdx {
@@ -114,22 +112,6 @@ void read_blocks(std::string_view file, InfoManual& manual, std::vector<std::str
 
 }  // namespace
 
-std::string read_maybe_compressed(const fs::path& file, std::size_t max) {
-  gzFile in = gzopen(file.c_str(), "rb");  // reads plain files as they are, too
-  if (!in) throw BuildError(file.string() + ": cannot be opened");
-  std::unique_ptr<gzFile_s, decltype(&gzclose)> guard(in, &gzclose);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const int n = gzread(in, buf, sizeof buf);
-    if (n < 0) throw BuildError(file.string() + ": cannot be read (damaged compressed data)");
-    if (n == 0) break;
-    out.append(buf, std::size_t(n));
-    if (out.size() > max)
-      throw BuildError(file.string() + ": larger than " + std::to_string(max >> 20) + " MB unpacked");
-  }
-  return out;
-}
 
 std::string info_manual_name(const fs::path& file) {
   std::string name = file.filename().string();

@@ -47,8 +47,4 @@ std::optional<std::filesystem::path> find_info_file(const std::filesystem::path&
 // True when a file name is a manual's first file (not a part "-2", not "dir").
 bool is_info_manual_file(const std::filesystem::path& file);
 
-// The contents of a file, unpacked when it is compressed with gzip; at most
-// `max` bytes. Throws BuildError.
-std::string read_maybe_compressed(const std::filesystem::path& file, std::size_t max);
-
 }  // namespace hdx

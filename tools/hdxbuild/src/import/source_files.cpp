@@ -1,9 +1,14 @@
 #include "import/source_files.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string_view>
+
+#include "hdx/library.h"
 
 namespace hdx {
 
@@ -34,6 +39,23 @@ std::optional<std::string> read_bytes(const fs::path& file, std::size_t max) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+std::string read_maybe_compressed(const fs::path& file, std::size_t max) {
+  gzFile in = gzopen(file.c_str(), "rb");  // reads plain files as they are, too
+  if (!in) throw BuildError(file.string() + ": cannot be opened");
+  std::unique_ptr<gzFile_s, decltype(&gzclose)> guard(in, &gzclose);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const int n = gzread(in, buf, sizeof buf);
+    if (n < 0) throw BuildError(file.string() + ": cannot be read (damaged compressed data)");
+    if (n == 0) break;
+    out.append(buf, std::size_t(n));
+    if (out.size() > max)
+      throw BuildError(file.string() + ": larger than " + std::to_string(max >> 20) + " MB unpacked");
+  }
+  return out;
 }
 
 bool looks_like_text(const std::string& bytes) {

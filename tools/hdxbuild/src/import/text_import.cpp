@@ -70,6 +70,14 @@ int run_text_import(const TextImport& opt) {
   std::size_t skipped = 0;
   for (const auto& path : files_under(root)) {
     auto bytes = read_bytes(root / path, kMaxFileBytes);
+    if (bytes && bytes->size() > 2 && (*bytes)[0] == '\x1f' && (*bytes)[1] == '\x8b') {
+      // Compressed with gzip, as the text files of a package's documentation often are.
+      try {
+        bytes = read_maybe_compressed(root / path, kMaxFileBytes);
+      } catch (const BuildError&) {
+        bytes.reset();
+      }
+    }
     if (!bytes) {
       lib.warn(path + ": cannot be read or is larger than 64 MB; passed over");
       ++skipped;
