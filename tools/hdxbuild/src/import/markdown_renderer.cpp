@@ -3,6 +3,7 @@
 #include <cmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 
@@ -106,6 +107,28 @@ std::vector<std::string> cells_of(const std::string& row) {
   return cells;
 }
 
+// A line of HTML without its tags and comments: the reader shows text, and a
+// tag such as <b> would read as the link mark of a label B.
+std::string without_tags(const std::string& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    const bool tag = line[i] == '<' && (std::isalpha(static_cast<unsigned char>(next)) || next == '/' || next == '!');
+    const auto close = tag ? line.find('>', i) : std::string::npos;
+    if (close == std::string::npos) {
+      out.push_back(line[i]);
+      continue;
+    }
+    i = close;
+  }
+  return out;
+}
+
+bool is_line_break_tag(std::string tag) {
+  tag.erase(std::remove(tag.begin(), tag.end(), ' '), tag.end());
+  return tag == "<br>" || tag == "<br/>" || tag == "<BR>" || tag == "<BR/>";
+}
+
 bool is_rule_row(const std::string& row) {
   return row.find('-') != std::string::npos && row.find_first_not_of(" |:-\t") == std::string::npos;
 }
@@ -181,14 +204,21 @@ struct MarkdownRenderer::Walk {
       case CMARK_NODE_PARAGRAPH:
         if (!table(n, first)) fill(n, first, rest, false);
         break;
-      case CMARK_NODE_CODE_BLOCK:
-      case CMARK_NODE_HTML_BLOCK: {
-        const bool code = cmark_node_get_type(n) == CMARK_NODE_CODE_BLOCK;
+      case CMARK_NODE_CODE_BLOCK: {
         auto text = split_source_lines(literal(n));
         if (!text.empty() && text.back().empty()) text.pop_back();
         for (std::size_t i = 0; i < text.size(); ++i)
-          lines.push_back((i == 0 ? first : rest) + (code ? "    " : "") +
-                          display_text(expand_tabs(text[i]), r.counts_));
+          lines.push_back((i == 0 ? first : rest) + "    " + display_text(expand_tabs(text[i]), r.counts_));
+        break;
+      }
+      case CMARK_NODE_HTML_BLOCK: {
+        bool at_first = true;
+        for (const auto& line : split_source_lines(literal(n))) {
+          const std::string text = trim(without_tags(expand_tabs(line)));
+          if (text.empty()) continue;  // a line of tags alone
+          lines.push_back((at_first ? first : rest) + display_text(text, r.counts_));
+          at_first = false;
+        }
         break;
       }
       case CMARK_NODE_THEMATIC_BREAK:
@@ -229,8 +259,11 @@ struct MarkdownRenderer::Walk {
       switch (cmark_node_get_type(c)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE:
           w.text(literal(c), highlight);
+          break;
+        case CMARK_NODE_HTML_INLINE:
+          if (is_line_break_tag(literal(c))) w.line_break();
+          else w.text(without_tags(literal(c)), highlight);
           break;
         case CMARK_NODE_SOFTBREAK:
           w.text(" ", highlight);

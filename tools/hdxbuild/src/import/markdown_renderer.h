@@ -4,7 +4,7 @@
 // expanded, never wrapped); a paragraph of "|" rows with a "---" rule as its
 // second row is a table, shown in aligned columns. A link the resolver knows
 // becomes a link mark before its text; any other shows its address after the
-// text; an image shows its alt text.
+// text; an image shows its alt text; HTML shows its text without the tags.
 #pragma once
 
 #include <cstddef>
