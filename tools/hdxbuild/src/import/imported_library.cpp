@@ -61,6 +61,7 @@ std::string ImportedLibrary::fold_summary() const {
   std::string s = std::to_string(folds_.mapped) + " characters mapped to code page 437";
   if (folds_.unmapped + folds_.malformed)
     s += ", " + std::to_string(folds_.unmapped + folds_.malformed) + " shown as ?";
+  if (names_.changed()) s += "; " + std::to_string(names_.changed()) + " document names cut or numbered to fit";
   return s;
 }
 

@@ -52,7 +52,8 @@ class ImportedLibrary {
   // instead, with a warning.
   std::filesystem::path write(const ImportOutput& out);
 
-  // "; 12 characters mapped to code page 437" and the like, for the counts line.
+  // "12 characters mapped to code page 437" and the names that had to change,
+  // for the counts line.
   std::string fold_summary() const;
 
  private:
