@@ -186,7 +186,6 @@ class InfoLibrary {
       for (const auto& e : entries) outline.add(0, e.text, e.target);
       auto& all = entries_of_[m.name];
       all.insert(all.end(), entries.begin(), entries.end());
-      header.pop_back();
       Document d = outline.document(doc, header, intro);
       d.links = keys;
       v.add_document(std::move(d));
