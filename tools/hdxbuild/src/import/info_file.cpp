@@ -112,7 +112,6 @@ void read_blocks(std::string_view file, InfoManual& manual, std::vector<std::str
 
 }  // namespace
 
-
 std::string info_manual_name(const fs::path& file) {
   std::string name = file.filename().string();
   if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);

@@ -234,9 +234,10 @@ class InfoLibrary {
     // The dir file's own introduction speaks of another reader's keys: the
     // menu alone is kept, under an introduction of this library's own.
     const auto menu = body.find("* Menu:");
-    body = "  The Info manuals of this machine. Type a link's letters, or move to it with\n"
-           "  Tab and press Enter; F1 tells more.\n\n" +
-           (menu == std::string::npos ? std::string("* Menu:\n") : body.substr(menu));
+    body =
+        "  The Info manuals of this machine. Type a link's letters, or move to it with\n"
+        "  Tab and press Enter; F1 tells more.\n\n" +
+        (menu == std::string::npos ? std::string("* Menu:\n") : body.substr(menu));
     std::string others;
     for (const auto& [name, m] : manuals_)
       if (!listed.count(name)) others += "* " + name + ": (" + name + ").\n";

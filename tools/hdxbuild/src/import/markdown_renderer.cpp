@@ -262,8 +262,10 @@ struct MarkdownRenderer::Walk {
           w.text(literal(c), highlight);
           break;
         case CMARK_NODE_HTML_INLINE:
-          if (is_line_break_tag(literal(c))) w.line_break();
-          else w.text(without_tags(literal(c)), highlight);
+          if (is_line_break_tag(literal(c)))
+            w.line_break();
+          else
+            w.text(without_tags(literal(c)), highlight);
           break;
         case CMARK_NODE_SOFTBREAK:
           w.text(" ", highlight);

@@ -50,7 +50,12 @@ std::string read_maybe_compressed(const fs::path& file, std::size_t max) {
   for (;;) {
     const int n = gzread(in, buf, sizeof buf);
     if (n < 0) throw BuildError(file.string() + ": cannot be read (damaged compressed data)");
-    if (n == 0) break;
+    if (n == 0) {
+      int err = Z_OK;
+      gzerror(in, &err);
+      if (err != Z_OK) throw BuildError(file.string() + ": cannot be read (compressed data cut short or damaged)");
+      break;
+    }
     out.append(buf, std::size_t(n));
     if (out.size() > max)
       throw BuildError(file.string() + ": larger than " + std::to_string(max >> 20) + " MB unpacked");
