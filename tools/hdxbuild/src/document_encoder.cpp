@@ -48,27 +48,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// "- text -> target" (target optional) after `indent` blanks.
-struct EntrySyntax {
-  std::size_t indent = 0;
-  std::string_view text;
-  std::optional<std::string_view> target;
-};
-std::optional<EntrySyntax> parse_entry(std::string_view line) {
-  EntrySyntax e;
-  while (e.indent < line.size() && line[e.indent] == ' ') ++e.indent;
-  std::string_view rest = line.substr(e.indent);
-  if (rest != "-" && rest.substr(0, 2) != "- ") return std::nullopt;
-  rest.remove_prefix(1);
-  const auto arrow = rest.rfind(" ->");
-  if (arrow != std::string_view::npos && (arrow + 3 == rest.size() || rest[arrow + 3] == ' ')) {
-    e.target = trim(rest.substr(arrow + 3));
-    rest = rest.substr(0, arrow);
-  }
-  e.text = trim(rest);
-  return e;
-}
-
 bool selectable(std::string_view line) {
   const auto b = line.empty() ? 0u : unsigned(static_cast<unsigned char>(line[0]));
   return b == 0x1E || (b > 0x20 && b != '[');
@@ -191,6 +170,21 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
 }
 
 }  // namespace
+
+std::optional<EntrySyntax> parse_entry(std::string_view line) {
+  EntrySyntax e;
+  while (e.indent < line.size() && line[e.indent] == ' ') ++e.indent;
+  std::string_view rest = line.substr(e.indent);
+  if (rest != "-" && rest.substr(0, 2) != "- ") return std::nullopt;
+  rest.remove_prefix(1);
+  const auto arrow = rest.rfind(" ->");
+  if (arrow != std::string_view::npos && (arrow + 3 == rest.size() || rest[arrow + 3] == ' ')) {
+    e.target = trim(rest.substr(arrow + 3));
+    rest = rest.substr(0, arrow);
+  }
+  e.text = trim(rest);
+  return e;
+}
 
 std::string place_of(const Origin& origin, int line, const std::string& fallback) {
   if (origin.file.empty()) return fallback + ": ";

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ struct PreparedDocument {
   std::vector<PreparedLine> lines;
   std::optional<std::string> raw_text;
 };
+
+// An entry line "- text -> target" (target optional) after `indent` blanks.
+struct EntrySyntax {
+  std::size_t indent = 0;
+  std::string_view text;
+  std::optional<std::string_view> target;
+};
+std::optional<EntrySyntax> parse_entry(std::string_view line);
 
 // "file:line: " for messages, or "document 'X': " when the place is unknown.
 std::string place_of(const Origin& origin, int line, const std::string& fallback);

@@ -3,9 +3,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "document_source.h"
+
 #include "document_encoder.h"
 #include "hdx/cp437.h"
-#include "hdx/sources.h"
 
 namespace hdx {
 namespace {
@@ -33,7 +34,6 @@ std::string_view trim(std::string_view s) {
 }
 
 SourceFile split(std::string_view text, const std::string& file) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   SourceFile out;
   int line = 0;
   while (!text.empty()) {
@@ -133,16 +133,34 @@ Kind parse_kind(const Field& f, const std::string& file) {
   fail(file, f.line, "kind is text, menu, index or list (\"" + f.value + "\")");
 }
 
+// Runs one header field's parsing; a fault in it is noted and the next
+// field is read, so that one run names every faulty field.
+template <typename Body>
+void field(SourceDiagnostics& diag, Body&& body) {
+  try {
+    body();
+  } catch (const BuildError& e) {
+    diag.error(e.what());
+  }
+}
+
+// The text of a document or plain file that is not raw: tabs expanded.
+std::string body_text(const SourceFile& src, SourceDiagnostics& diag) {
+  std::string text = src.body;
+  diag.tabs(expand_tabs(text));
+  return text;
+}
+
 }  // namespace
 
-Document parse_document_file(std::string_view text, const std::string& file) {
-  const SourceFile src = split(text, file);
+Document parse_document_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
+  const SourceFile src = split(clean_source_text(text, file, diag), file);
   Document doc;
   doc.origin = {file, 1};
   doc.body_line = src.body_line;
   bool raw = false;
   bool named = false;
-  for (const Field& f : src.fields) {
+  for (const Field& f : src.fields) field(diag, [&] {
     const std::string at = file + ":" + std::to_string(f.line) + ": ";
     if (f.key == "name") {
       if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
@@ -178,23 +196,23 @@ Document parse_document_file(std::string_view text, const std::string& file) {
     } else {
       fail(file, f.line, "unknown header field \"" + f.key + "\"");
     }
-  }
+  });
   if (!named) fail(file, 1, "the header has no \"name:\" line");
   if (raw)
     doc.raw_text = raw_body(src, file);
   else
-    doc.text = src.body;
+    doc.text = body_text(src, diag);
   return doc;
 }
 
-PlainFile parse_plain_file(std::string_view text, const std::string& file) {
-  const SourceFile src = split(text, file);
+PlainFile parse_plain_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
+  const SourceFile src = split(clean_source_text(text, file, diag), file);
   PlainFile pf;
   pf.origin = {file, 1};
   pf.body_line = src.body_line;
   bool raw = false;
   bool named = false;
-  for (const Field& f : src.fields) {
+  for (const Field& f : src.fields) field(diag, [&] {
     if (f.key == "file") {
       pf.name = f.value;
       pf.origin.line = f.line;
@@ -212,12 +230,26 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file) {
     } else {
       fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
     }
-  }
+  });
   if (!named) fail(file, 1, "the header has no \"file:\" line");
   if (raw)
     pf.raw_text = raw_body(src, file);
   else
-    pf.text = src.body;
+    pf.text = body_text(src, diag);
+  return pf;
+}
+
+Document parse_document_file(std::string_view text, const std::string& file) {
+  SourceDiagnostics diag;
+  Document doc = parse_document_file(text, file, diag);
+  diag.throw_if_failed();
+  return doc;
+}
+
+PlainFile parse_plain_file(std::string_view text, const std::string& file) {
+  SourceDiagnostics diag;
+  PlainFile pf = parse_plain_file(text, file, diag);
+  diag.throw_if_failed();
   return pf;
 }
 

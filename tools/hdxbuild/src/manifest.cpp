@@ -18,18 +18,70 @@
 //   sources = "user"
 //   [files]                         plain files and contents lists
 //   sources = "files"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
 
+#include "document_source.h"
 #include "hdx/sources.h"
-#include "output_files.h"
+#include "source_check.h"
+#include "source_diagnostics.h"
 
 namespace hdx {
 namespace fs = std::filesystem;
 namespace {
+
+// What a file that is not a regular file is, for the message that refuses it.
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void fail_io(const fs::path& file, const std::string& what) {
+  throw BuildError(file.string() + ": " + what + ": " + std::strerror(errno));
+}
+
+// The bytes of a source file. Its type is looked at before it is opened, and
+// it is opened without waiting, so that a FIFO or a device of that name is
+// refused and never blocks the build; every failure names the file.
+std::string read_source_file(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) fail_io(file, "cannot read");
+  if (!S_ISREG(st.st_mode))
+    throw BuildError(file.string() + ": a source must be a regular file; this is " + kind_of(st.st_mode));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fail_io(file, "cannot open");
+  std::string bytes;
+  try {
+    if (::fstat(fd, &st) != 0) fail_io(file, "cannot read");
+    if (!S_ISREG(st.st_mode))
+      throw BuildError(file.string() + ": a source must be a regular file; this is " + kind_of(st.st_mode));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail_io(file, "cannot read");
+      if (n == 0) break;
+      bytes.append(buf, std::size_t(n));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return bytes;
+}
 
 class Manifest {
  public:
@@ -37,8 +89,9 @@ class Manifest {
 
   Sources read() {
     toml::table root;
+    const std::string manifest_text = read_source_file(file_);
     try {
-      root = toml::parse_file(file_);
+      root = toml::parse(manifest_text, file_);
     } catch (const toml::parse_error& e) {
       throw BuildError(file_ + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
     }
@@ -59,20 +112,37 @@ class Manifest {
       only(*t, {"file", "sources"}, "[user]");
       if (auto f = (*t)["file"]) lib.user_file = string_of(*f.node(), "file");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node())) lib.user_documents.push_back(parse_document_file(text, path));
+        for (const auto& [path, text] : folder_files(*s.node()))
+          note_faults([&] { lib.user_documents.push_back(parse_document_file(text, path, diag_)); });
     }
     if (auto f = root["files"]) {
       const toml::table* t = table_of(*f.node(), "[files]");
       only(*t, {"sources"}, "[files]");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node())) lib.plain_files.push_back(parse_plain_file(text, path));
+        for (const auto& [path, text] : folder_files(*s.node()))
+          note_faults([&] { lib.plain_files.push_back(parse_plain_file(text, path, diag_)); });
     }
+    check_library(lib, diag_);
+    diag_.throw_if_failed();
+    out.notes = diag_.take_notes();
     return out;
   }
 
  private:
   fs::path folder_;
   std::string file_;
+  SourceDiagnostics diag_;
+
+  // A source file that cannot be read or parsed at all is noted and left
+  // out, so that the others are still checked.
+  template <typename Body>
+  void note_faults(Body&& body) {
+    try {
+      body();
+    } catch (const BuildError& e) {
+      diag_.error(e.what());
+    }
+  }
 
   int line_of(const toml::node& n) const { return int(n.source().begin.line); }
   [[noreturn]] void fail(const toml::node& n, const std::string& message) const { fail(line_of(n), message); }
@@ -129,7 +199,7 @@ class Manifest {
     return out;
   }
 
-  Domain domain(const toml::node& n) const {
+  Domain domain(const toml::node& n) {
     const toml::table* t = table_of(n, "[[domain]]");
     only(*t, {"name", "entry", "keys", "volume"}, "[[domain]]");
     Domain d;
@@ -145,7 +215,7 @@ class Manifest {
     return d;
   }
 
-  Volume volume(const toml::node& n) const {
+  Volume volume(const toml::node& n) {
     const toml::table* t = table_of(n, "[[domain.volume]]");
     only(*t, {"number", "file", "packed", "sources", "preamble"}, "[[domain.volume]]");
     Volume v;
@@ -172,25 +242,26 @@ class Manifest {
       std::copy(bytes.begin(), bytes.end(), v.preamble.begin());
     }
     if (auto s = (*t)["sources"])
-      for (const auto& [path, text] : folder_files(*s.node())) v.documents.push_back(parse_document_file(text, path));
+      for (const auto& [path, text] : folder_files(*s.node()))
+        note_faults([&] { v.documents.push_back(parse_document_file(text, path, diag_)); });
     return v;
   }
 
-  // The *.hdx files of a folder, in the order of their names.
-  std::vector<std::pair<std::string, std::string>> folder_files(const toml::node& n) const {
+  // The *.hdx files of a folder, in the order of their names. Each is read
+  // here; one that is not a regular file or cannot be read is noted.
+  std::vector<std::pair<std::string, std::string>> folder_files(const toml::node& n) {
     const std::string rel = string_of(n, "sources");
     const fs::path dir = folder_ / rel;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) fail(n, "no folder " + dir.string());
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-      if (e.is_regular_file() && e.path().extension() == ".hdx") files.push_back(e.path());
+    fs::directory_iterator it(dir, ec);
+    if (ec) fail(n, dir.string() + ": cannot list the folder: " + ec.message());
+    for (const auto& e : it)
+      if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : files) {
-      const auto bytes = read_file(f);
-      out.emplace_back(f.string(), std::string(bytes.begin(), bytes.end()));
-    }
+    for (const auto& f : files) note_faults([&] { out.emplace_back(f.string(), read_source_file(f)); });
     return out;
   }
 };
