@@ -1,5 +1,6 @@
 #include "source_diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hdx/cp437_fold.h"
@@ -27,6 +28,22 @@ Nearest nearest_form(std::string_view utf8_character) {
   std::string text = fold_to_cp437(utf8_character, counts);
   if (counts.mapped == 0) return {};
   return {true, std::move(text)};
+}
+
+// The "file:line" a message begins with, to report in the order of the
+// files and their lines.
+struct Place {
+  std::string_view file;
+  long line = 0;
+};
+Place place_in(std::string_view message) {
+  for (std::size_t colon = message.find(':'); colon != std::string_view::npos; colon = message.find(':', colon + 1)) {
+    std::size_t end = colon + 1;
+    long line = 0;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9') line = line * 10 + (message[end++] - '0');
+    if (end > colon + 1 && end < message.size() && message[end] == ':') return {message.substr(0, colon), line};
+  }
+  return {message, 0};
 }
 
 }  // namespace
@@ -60,6 +77,10 @@ void SourceDiagnostics::error(std::string message) {
 void SourceDiagnostics::throw_if_failed() const {
   if (!failed()) return;
   std::vector<std::string> shown = errors_;
+  std::stable_sort(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
+    const Place pa = place_in(a), pb = place_in(b);
+    return pa.file != pb.file ? pa.file < pb.file : pa.line < pb.line;
+  });
   if (total_ > shown.size())
     shown.push_back(std::to_string(total_ - shown.size()) + " more errors not shown (" + std::to_string(total_) +
                     " in all)");
