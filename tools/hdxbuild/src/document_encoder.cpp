@@ -129,14 +129,15 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
   std::size_t end = first;  // the readable text ends at the end line
   while (end < lines.size() && !is_end_line(lines[end])) ++end;
 
-  if (doc.kind == Kind::Index || doc.kind == Kind::List) {
+  if ((doc.kind == Kind::Index || doc.kind == Kind::List) && !doc.source->unlinked_lines) {
     for (std::size_t i = first; i < end; ++i) {
       std::string_view l = lines[i];
       if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
       if (selectable(l) && !has_target(l))
         fail(doc, line_of(i),
              "this line can be selected in an index or list but leads nowhere; begin it with a blank "
-             "or \"[\", or write it as an entry \"- text -> document\"");
+             "or \"[\", or write it as an entry \"- text -> document\" (the header line \"unlinked lines: yes\" "
+             "keeps such lines)");
     }
   }
   if (doc.kind != Kind::Index) return;
@@ -184,6 +185,20 @@ std::optional<EntrySyntax> parse_entry(std::string_view line) {
   }
   e.text = trim(rest);
   return e;
+}
+
+bool has_unlinked_line(std::string_view text) {
+  bool shown = false;  // past the leading format lines
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view l = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (!shown && is_format_line(l)) continue;
+    shown = true;
+    if (is_end_line(l)) return false;
+    if (selectable(l) && !has_target(l)) return true;
+  }
+  return false;
 }
 
 std::string place_of(const Origin& origin, int line, const std::string& fallback) {
@@ -288,7 +303,8 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) 
       }
       if (target) {
         pl.entry = int(p.entries.size());
-        p.entries.push_back(resolve(Target(*target), at));
+        // The line is code page 437 by now; names are looked up as UTF-8.
+        p.entries.push_back(resolve(Target(cp437_to_utf8(*target)), at));
       }
     }
     p.lines.push_back(std::move(pl));

@@ -66,6 +66,10 @@ struct EntrySyntax {
 };
 std::optional<EntrySyntax> parse_entry(std::string_view line);
 
+// Whether a stored text (lines ending in CR LF) has a line that the line
+// cursor of an index or list can select but that holds no target.
+bool has_unlinked_line(std::string_view text);
+
 // "file:line: " for messages, or "document 'X': " when the place is unknown.
 std::string place_of(const Origin& origin, int line, const std::string& fallback);
 

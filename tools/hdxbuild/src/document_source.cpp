@@ -144,11 +144,20 @@ void field(SourceDiagnostics& diag, Body&& body) {
   }
 }
 
-// The text of a document or plain file that is not raw: tabs expanded.
-std::string body_text(const SourceFile& src, SourceDiagnostics& diag) {
+// The text of a document or plain file that is not raw: tabs expanded,
+// unless the header says "tabs: keep".
+std::string body_text(const SourceFile& src, bool keep_tabs, SourceDiagnostics& diag) {
   std::string text = src.body;
-  diag.tabs(expand_tabs(text));
+  if (!keep_tabs) diag.tabs(expand_tabs(text));
   return text;
+}
+
+// "tabs: keep" stores tabs as they stand; "tabs: expand" (the default)
+// turns them into blanks. True for keep.
+bool parse_tabs(const Field& f, const std::string& file) {
+  if (f.value == "keep") return true;
+  if (f.value == "expand") return false;
+  fail(file, f.line, "\"tabs\" is keep or expand");
 }
 
 }  // namespace
@@ -159,6 +168,7 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
   doc.origin = {file, 1};
   doc.body_line = src.body_line;
   bool raw = false;
+  bool keep_tabs = false;
   bool named = false;
   for (const Field& f : src.fields) field(diag, [&] {
     const std::string at = file + ":" + std::to_string(f.line) + ": ";
@@ -191,6 +201,10 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
       doc.deleted = parse_yes(f, file);
     } else if (f.key == "raw") {
       raw = parse_yes(f, file);
+    } else if (f.key == "unlinked lines") {
+      doc.unlinked_lines = parse_yes(f, file);
+    } else if (f.key == "tabs") {
+      keep_tabs = parse_tabs(f, file);
     } else if (f.key == "link") {
       fail(file, f.line, "write a link as \"link LABEL: target\", for example \"link A: Cats\"");
     } else {
@@ -201,7 +215,7 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
   if (raw)
     doc.raw_text = raw_body(src, file);
   else
-    doc.text = body_text(src, diag);
+    doc.text = body_text(src, keep_tabs, diag);
   return doc;
 }
 
@@ -211,6 +225,7 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file, Sourc
   pf.origin = {file, 1};
   pf.body_line = src.body_line;
   bool raw = false;
+  bool keep_tabs = false;
   bool named = false;
   for (const Field& f : src.fields) field(diag, [&] {
     if (f.key == "file") {
@@ -227,6 +242,8 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file, Sourc
       pf.end_line = parse_yes(f, file);
     } else if (f.key == "raw") {
       raw = parse_yes(f, file);
+    } else if (f.key == "tabs") {
+      keep_tabs = parse_tabs(f, file);
     } else {
       fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
     }
@@ -235,7 +252,7 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file, Sourc
   if (raw)
     pf.raw_text = raw_body(src, file);
   else
-    pf.text = body_text(src, diag);
+    pf.text = body_text(src, keep_tabs, diag);
   return pf;
 }
 

@@ -230,6 +230,7 @@ class Extractor {
       at += 4 + std::size_t(l);
     }
     if (!text) throw BuildError(where(r) + ": no text record");
+    doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
     set_text(doc, *text, r);
     return doc;
   }
@@ -369,6 +370,10 @@ class Extractor {
       std::size_t first = 0;
       if (f.contents) {
         f.title = cp437_to_utf8(lines[0].substr(1));
+        // A header value loses blanks at its ends; such a title stays raw.
+        if (f.title.find_first_of(" \t", f.title.empty() ? 0 : f.title.size() - 1) != std::string::npos ||
+            f.title.find_first_of(" \t") == 0)
+          return std::nullopt;
         first = 1;
       }
       for (std::size_t i = first; i < lines.size(); ++i) {

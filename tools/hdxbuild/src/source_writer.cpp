@@ -82,6 +82,11 @@ void check_value(const std::string& v, const std::string& what) {
     throw BuildError(what + " \"" + v + "\" has blanks at its ends or a line end; the source format cannot hold it");
 }
 
+// A text that holds tabs keeps them: a source's tabs are otherwise expanded.
+std::string tabs_field(const std::string& text) {
+  return text.find('\t') == std::string::npos ? "" : "tabs: keep\n";
+}
+
 std::string document_source(const Document& d) {
   static const char* kinds[] = {"text", "menu", "index", "list"};
   check_value(d.name, "the document name");
@@ -95,8 +100,9 @@ std::string document_source(const Document& d) {
     out += "link " + l.label.str() + ": " + link_value(l.target) + "\n";
   }
   for (const Record& r : d.records) out += "record " + std::string(1, r.type) + ": " + hex(r.bytes.data(), r.bytes.size()) + "\n";
+  if (d.unlinked_lines) out += "unlinked lines: yes\n";
   if (d.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*d.raw_text);
-  return out + "---\n" + d.text;
+  return out + tabs_field(d.text) + "---\n" + d.text;
 }
 
 std::string plain_source(const PlainFile& f) {
@@ -107,7 +113,7 @@ std::string plain_source(const PlainFile& f) {
   }
   if (!f.end_line) out += "endline: no\n";
   if (f.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*f.raw_text);
-  return out + "---\n" + f.text;
+  return out + tabs_field(f.text) + "---\n" + f.text;
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ struct Document {
   std::vector<Record> records{};          // extra header records, after the link record
   std::optional<std::string> raw_text{};  // bytes written as the text as they stand
   bool deleted = false;                 // user copies: status letter "d"
+  // Index and list lines that the line cursor can select may lead nowhere
+  // (the reader shows them; Enter on one is its internal error). Without
+  // this such a line is refused as an author's slip.
+  bool unlinked_lines = false;
   std::array<uint8_t, 6> status{};      // bytes 4..9 of the stored document (byte 1 = status letter)
   Origin origin{};                        // the header's file and first line
   int body_line = 0;                    // source line of the first text line
