@@ -236,7 +236,7 @@ struct Patch {
   std::string to;
 };
 
-TEST(ExtractRoundTrip, HandMadeContentComesBackByteForByte) {
+hdx::BuiltLibrary small_library() {
   hdx::Library lib;
   lib.entry = "Main";
   auto& vol = lib.add_domain("d", "Main").add_volume(1, "man.ddb");
@@ -249,7 +249,11 @@ TEST(ExtractRoundTrip, HandMadeContentComesBackByteForByte) {
   lib.plain_files.push_back({.name = "toc.txt", .contents = true, .title = "Files", .text = "- One -> one.txt\n"});
   lib.plain_files.push_back({.name = "one.txt", .text = "a plain b\n"});
   lib.keys.push_back({hdx::key_code("F3"), "@toc.txt"});
-  const auto built = hdx::build_library(lib);
+  return hdx::build_library(lib);
+}
+
+TEST(ExtractRoundTrip, HandMadeContentComesBackByteForByte) {
+  const auto built = small_library();
 
   const Patch patches[] = {
       {"an index heading that can be selected and has no target", "    Heading one\r\n", "\x1E   Heading one\r\n"},
@@ -275,6 +279,34 @@ TEST(ExtractRoundTrip, HandMadeContentComesBackByteForByte) {
       patched = true;
     }
     ASSERT_TRUE(patched) << p.what;
+    expect_round_trip(dir.path(), "lumo.cfg", p.what);
+  }
+}
+
+// Header bytes the fields of a source cannot say, changed in the document
+// "Text" at a distance from its name: the document record's display letter
+// and one of its reserved bytes, and the text record's reserved byte.
+TEST(ExtractRoundTrip, HandMadeHeadersComeBackByteForByte) {
+  const auto built = small_library();
+  struct HeaderPatch {
+    const char* what;
+    long from_name;  // where, counted from the first byte of the name
+    char to;
+  };
+  const HeaderPatch patches[] = {
+      {"a display letter the builder never writes", -35, 'X'},
+      {"a reserved byte of the document record", -1, '\x07'},
+      {"the reserved byte of the text record", 10, '\x01'},
+  };
+  for (const HeaderPatch& p : patches) {
+    probe::TempDir dir("header");
+    write_files(built, dir.path());
+    auto bytes = file_bytes(dir.path() / "man.ddb");
+    std::string s(bytes.begin(), bytes.end());
+    const auto name = s.find(std::string("Text\0", 5));
+    ASSERT_NE(name, std::string::npos);
+    s[std::size_t(long(name) + p.from_name)] = p.to;
+    std::ofstream(dir.path() / "man.ddb", std::ios::binary) << s;
     expect_round_trip(dir.path(), "lumo.cfg", p.what);
   }
 }

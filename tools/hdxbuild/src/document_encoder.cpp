@@ -334,21 +334,33 @@ std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16
   return text;
 }
 
-std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
-  const Document& src = *doc.source;
-  auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
-    if (t.doc < 0) return {t.volume, t.offset};
-    const Placement pl = place(t.doc);
-    return {pl.volume, pl.offset};
-  };
+namespace {
 
-  Layout lay;
-  uint16_t width = 0;
-  const std::string text = encode_text(doc, place, &width, &lay.line_start);
-  if (src.width) width = *src.width;
+// A stored header as it stands; the text record, which must end it, gets
+// the length of the text.
+void put_stored_header(const PreparedDocument& doc, std::vector<uint8_t>& b, std::size_t text_size) {
+  const std::vector<uint8_t>& h = *doc.source->stored_header;
+  const std::size_t base = b.size();
+  b.insert(b.end(), h.begin(), h.end());
+  const auto bad = [&] { fail(doc, 0, "\"header bytes\" must be the status bytes and records up to a text record"); };
+  std::size_t at = base + 6;  // after the status bytes
+  for (;;) {
+    if (at + 5 > b.size()) bad();
+    const uint32_t l = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    if (b[at + 4] == 'V') {
+      if (at + 12 != b.size()) bad();
+      set_be32(b, at, uint32_t(8 + text_size));
+      return;
+    }
+    if (l < 1 || l > b.size() - at - 4) bad();
+    at += 4 + l;
+  }
+}
 
-  std::vector<uint8_t>& b = lay.bytes;
-  put_be32(b, 0);  // N, set at the end
+// The header the fields of the document say.
+template <typename BytesOf>
+void put_header(const PreparedDocument& doc, const Document& src, std::vector<uint8_t>& b, uint16_t width,
+                std::size_t text_size, const BytesOf& bytes_of) {
   std::array<uint8_t, 6> status = src.status;
   if (src.deleted) status[1] = 'd';
   b.insert(b.end(), status.begin(), status.end());
@@ -383,11 +395,35 @@ std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& 
     b.push_back(uint8_t(r.type));
     b.insert(b.end(), r.bytes.begin(), r.bytes.end());
   }
-  put_be32(b, uint32_t(8 + text.size()));
+  put_be32(b, uint32_t(8 + text_size));
   b.push_back('V');
   b.push_back(0);
   put_be16(b, width);
   b.insert(b.end(), 4, 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
+  const Document& src = *doc.source;
+  auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
+    if (t.doc < 0) return {t.volume, t.offset};
+    const Placement pl = place(t.doc);
+    return {pl.volume, pl.offset};
+  };
+
+  Layout lay;
+  uint16_t width = 0;
+  const std::string text = encode_text(doc, place, &width, &lay.line_start);
+  if (src.width) width = *src.width;
+
+  std::vector<uint8_t>& b = lay.bytes;
+  put_be32(b, 0);  // N, set at the end
+  if (src.stored_header) {
+    put_stored_header(doc, b, text.size());
+  } else {
+    put_header(doc, src, b, width, text.size(), bytes_of);
+  }
   lay.header_length = b.size();
   for (auto& s : lay.line_start) s += lay.header_length;
   b.insert(b.end(), text.begin(), text.end());

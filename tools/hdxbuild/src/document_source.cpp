@@ -201,6 +201,8 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
       doc.deleted = parse_yes(f, file);
     } else if (f.key == "raw") {
       raw = parse_yes(f, file);
+    } else if (f.key == "header bytes") {
+      doc.stored_header = parse_hex(f, file);
     } else if (f.key == "unlinked lines") {
       doc.unlinked_lines = parse_yes(f, file);
     } else if (f.key == "tabs") {

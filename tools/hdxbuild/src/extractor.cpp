@@ -232,7 +232,46 @@ class Extractor {
     if (!text) throw BuildError(where(r) + ": no text record");
     doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
     set_text(doc, *text, r);
+    if (!rebuilds_exactly(doc, r)) keep_stored_header(doc, r, at + 12);
     return doc;
+  }
+
+  // Whether the document encodes to its stored bytes again with the
+  // library's places (the hash chain field aside, which the volume sets).
+  bool rebuilds_exactly(const Document& doc, const RawDoc& r) {
+    try {
+      std::vector<std::pair<uint16_t, uint32_t>> places;
+      const PreparedDocument p = prepare_document(doc, [&](const Target& t, const std::string& at) -> TargetRef {
+        if (t.type == Target::Type::Exit) return {-1, 0xFFFF, 0xFFFFFFFFu};
+        if (t.type == Target::Type::Previous) return {-1, 0xFFFF, 0xFFFFFFFEu};
+        if (t.type == Target::Type::Raw) return {-1, t.volume, t.offset};
+        auto it = by_name_.find(fold(split_name(t.name).name));
+        if (it == by_name_.end()) throw BuildError(at + "unknown");
+        places.push_back(it->second);
+        return {int(places.size()) - 1, 0, 0};
+      });
+      std::vector<uint8_t> again = encode_document(
+          p, [&](int i) { return Placement{places[std::size_t(i)].first, places[std::size_t(i)].second, {}}; }, false);
+      std::vector<uint8_t> stored = r.bytes;
+      if (again.size() != stored.size() || stored.size() < kChainFieldAt + 4) return false;
+      std::fill_n(again.begin() + kChainFieldAt, 4, 0);
+      std::fill_n(stored.begin() + kChainFieldAt, 4, 0);
+      return again == stored;
+    } catch (const BuildError&) {
+      return false;
+    }
+  }
+
+  // A header the fields cannot say is kept as its bytes; the text stays as
+  // set_text made it.
+  void keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
+    doc.stored_header = std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
+    if (rebuilds_exactly(doc, r)) {
+      warn(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
+      return;
+    }
+    doc.stored_header.reset();
+    warn(where(r) + " (" + doc.name + "): the rebuilt document will differ from the stored one");
   }
 
   // Source syntax for a text, or nullopt when it has no exact one.

@@ -91,6 +91,14 @@ std::string document_source(const Document& d) {
   static const char* kinds[] = {"text", "menu", "index", "list"};
   check_value(d.name, "the document name");
   std::string out = "name: " + d.name + "\nkind: " + kinds[int(d.kind)] + "\n";
+  if (d.stored_header) {
+    // The header is written as it stands; the fields it holds are not repeated.
+    out += "header bytes: " + hex(d.stored_header->data(), d.stored_header->size()) + "\n";
+    if (d.deleted) out += "deleted: yes\n";  // for the builder's count of user copies
+    if (d.unlinked_lines) out += "unlinked lines: yes\n";
+    if (d.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*d.raw_text);
+    return out + tabs_field(d.text) + "---\n" + d.text;
+  }
   if (d.parent) out += "parent: " + link_value(*d.parent) + "\n";
   if (d.width) out += "width: " + std::to_string(*d.width) + "\n";
   if (d.deleted) out += "deleted: yes\n";
