@@ -133,6 +133,7 @@ class RandomLibrary {
       std::string name = "N" + std::to_string(names_.size());
       for (int i = pick(3); i > 0; --i) name += " " + std::string(pick(2) ? "\u00e9t\u00e9" : "Rue") + character(false);
       while (name.back() == ' ') name.pop_back();
+      if (!names_.empty() && pick(8) == 0) name += " ";  // a name a "name:" line cannot hold
       std::string f = name;
       for (char& c : f) c = char(std::tolower(static_cast<unsigned char>(c)));
       if (folded_.insert(f).second) {
@@ -142,6 +143,11 @@ class RandomLibrary {
     }
   }
   std::string any_name() { return names_[std::size_t(pick(int(names_.size())))]; }
+  // An entry's target loses blanks at its end; the first name has none.
+  std::string entry_name() {
+    const std::string n = any_name();
+    return n.back() == ' ' ? names_.front() : n;
+  }
 
   std::string text_lines() {
     std::string t;
@@ -168,7 +174,7 @@ class RandomLibrary {
       level = std::max(0, std::min(level + pick(3) - 1, 3));
       if (t.find("\n- ") == std::string::npos) level = 0;
       t += std::string(std::size_t(level) * 2, ' ') + "- entry " + word(true);
-      t += pick(3) ? " -> " + any_name() + "\n" : "\n";
+      t += pick(3) ? " -> " + entry_name() + "\n" : "\n";
     }
     return t;
   }
@@ -193,7 +199,7 @@ class RandomLibrary {
         break;
       case Kind::List:
         doc.text = "[Pick]\n";
-        for (int e = 1 + pick(5); e > 0; --e) doc.text += "- item " + word(true) + " -> " + any_name() + "\n";
+        for (int e = 1 + pick(5); e > 0; --e) doc.text += "- item " + word(true) + " -> " + entry_name() + "\n";
         break;
       default:
         doc.text = "[" + doc.name + "]\n" + text_lines();

@@ -1,5 +1,6 @@
 // Document and plain-file sources: "key: value" header lines, a line "---",
 // then the text.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -125,6 +126,14 @@ std::string raw_body(const SourceFile& src, const std::string& file) {
   return out;
 }
 
+// "name bytes: 20 41 20": a name in code page 437 bytes, for one that a
+// "name:" line cannot hold.
+std::string name_of_bytes(const Field& f, const std::string& file) {
+  const std::vector<uint8_t> bytes = parse_hex(f, file);
+  if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) fail(file, f.line, "a name holds no byte 00");
+  return cp437_to_utf8(std::string(bytes.begin(), bytes.end()));
+}
+
 Kind parse_kind(const Field& f, const std::string& file) {
   if (f.value == "text") return Kind::Text;
   if (f.value == "menu") return Kind::Menu;
@@ -172,9 +181,9 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
   bool named = false;
   for (const Field& f : src.fields) field(diag, [&] {
     const std::string at = file + ":" + std::to_string(f.line) + ": ";
-    if (f.key == "name") {
+    if (f.key == "name" || f.key == "name bytes") {
       if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
-      doc.name = f.value;
+      doc.name = f.key == "name" ? f.value : name_of_bytes(f, file);
       doc.origin.line = f.line;
       named = true;
     } else if (f.key == "kind") {
@@ -256,6 +265,10 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file, Sourc
   else
     pf.text = body_text(src, keep_tabs, diag);
   return pf;
+}
+
+bool header_value_holds(std::string_view value) {
+  return trim(value) == value && value.find_first_of("\r\n") == std::string_view::npos;
 }
 
 Document parse_document_file(std::string_view text, const std::string& file) {

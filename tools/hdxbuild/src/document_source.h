@@ -12,6 +12,10 @@
 namespace hdx {
 
 Document parse_document_file(std::string_view text, const std::string& file, SourceDiagnostics& diag);
+
+// Whether "key: value" gives back exactly this value: the header trims
+// blanks and tabs at its ends and holds no line end.
+bool header_value_holds(std::string_view value);
 PlainFile parse_plain_file(std::string_view text, const std::string& file, SourceDiagnostics& diag);
 
 }  // namespace hdx

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "document_encoder.h"
+#include "document_source.h"
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
 #include "hdx/trailer.h"
@@ -180,7 +181,10 @@ class Extractor {
   Target target_of(uint16_t vol, uint32_t off, const RawDoc& r) {
     if (vol == 0xFFFF && off == 0xFFFFFFFFu) return Target::exit();
     if (vol == 0xFFFF && off == 0xFFFFFFFEu) return Target::previous();
-    if (auto it = by_place_.find({vol, off}); it != by_place_.end()) return Target(cp437_to_utf8(it->second));
+    // A name a header line cannot hold is named by its place instead.
+    if (auto it = by_place_.find({vol, off}); it != by_place_.end() && header_value_holds(cp437_to_utf8(it->second)))
+      return Target(cp437_to_utf8(it->second));
+    if (by_place_.count({vol, off})) return Target::raw(vol, off);
     warn(where(r) + ": a target (volume " + std::to_string(vol) + ", offset " + std::to_string(off) +
          ") names no document; kept as raw bytes");
     return Target::raw(vol, off);

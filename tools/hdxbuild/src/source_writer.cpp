@@ -8,6 +8,7 @@
 
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
+#include "document_source.h"
 #include "hdx/sources.h"
 #include "output_files.h"
 
@@ -89,8 +90,14 @@ std::string tabs_field(const std::string& text) {
 
 std::string document_source(const Document& d) {
   static const char* kinds[] = {"text", "menu", "index", "list"};
-  check_value(d.name, "the document name");
-  std::string out = "name: " + d.name + "\nkind: " + kinds[int(d.kind)] + "\n";
+  std::string out;
+  if (header_value_holds(d.name)) {
+    out = "name: " + d.name + "\n";
+  } else {
+    const std::string bytes = utf8_to_cp437(d.name).value_or("");
+    out = "name bytes: " + hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) + "\n";
+  }
+  out += std::string("kind: ") + kinds[int(d.kind)] + "\n";
   if (d.stored_header) {
     // The header is written as it stands; the fields it holds are not repeated.
     out += "header bytes: " + hex(d.stored_header->data(), d.stored_header->size()) + "\n";
