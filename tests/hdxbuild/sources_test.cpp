@@ -275,6 +275,21 @@ TEST(Sources, OneRunNamesEveryFaultyFile) {
   EXPECT_NE(errors[3].find("03-list.hdx:5:"), std::string::npos) << all;
 }
 
+TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name: cats\n---\n";
+  files["man2/06-y.hdx"] = "name: PICK\n---\n";
+  files["library.toml"].replace(files["library.toml"].find("**Help"), 6, "**Nobody");
+  files["library.toml"].replace(files["library.toml"].find("entry = \"Main\""), 14, "entry = \"Gone\"");
+  const auto errors = errors_of(files);
+  const std::string all = joined(errors);
+  EXPECT_TRUE(has_message(errors, "05-x.hdx:1: duplicate document name \"cats\"")) << all;
+  EXPECT_TRUE(has_message(errors, "06-y.hdx:1: duplicate document name \"PICK\"")) << all;
+  EXPECT_TRUE(has_message(errors, "library.toml:4: key F1 leads to an unknown document \"**Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "library.toml:1: the entry document \"Gone\" is in no volume")) << all;
+  EXPECT_EQ(errors.size(), 4u) << all;
+}
+
 TEST(Sources, ManyFaultsAreCutAtTheLimit) {
   Files files = kSources;
   std::string body;

@@ -1,5 +1,6 @@
 #include "source_check.h"
 
+#include <map>
 #include <set>
 
 #include "document_encoder.h"
@@ -26,6 +27,7 @@ class LibraryCheck {
         volumes_.push_back({&v, std::move(names)});
       }
     for (const PlainFile& f : lib_.plain_files) plain_names_.insert(folded(f.name));
+    check_names();
 
     for (const Domain& d : lib_.domains)
       for (const Volume& v : d.volumes)
@@ -105,9 +107,30 @@ class LibraryCheck {
     }
   }
 
+  // Each name once in the library's volumes, and the entry among them.
+  void check_names() {
+    std::map<std::string, const Document*> seen;
+    for (const NamedVolume& v : volumes_)
+      for (const Document& d : v.volume->documents) {
+        const auto [it, fresh] = seen.emplace(key_of(d.name), &d);
+        if (!fresh)
+          diag_.error(place_of(d.origin, 0, "document '" + d.name + "'") + "duplicate document name \"" + d.name +
+                      "\" (also " + place_of(it->second->origin, 0, "document '" + it->second->name + "'") + ")");
+      }
+    if (!lib_.entry.empty() && !known("**" + lib_.entry))
+      diag_.error(place_of(lib_.origin, 0, "library") + "the entry document \"" + lib_.entry + "\" is in no volume");
+  }
+
   void check_binding(const KeyBinding& k) {
-    if (!k.doc.empty() && k.doc.front() == '@')
-      warn_unless_held(k.doc.substr(1), place_of(k.origin, 0, "key " + key_name(k.key)));
+    const std::string where = place_of(k.origin, 0, "key " + key_name(k.key));
+    try {
+      if (!k.doc.empty() && k.doc.front() == '@')
+        warn_unless_held(k.doc.substr(1), where);
+      else if (!known(k.doc))
+        diag_.error(where + "key " + key_name(k.key) + " leads to an unknown document \"" + k.doc + "\"");
+    } catch (const BuildError& e) {
+      diag_.error(where + e.what());
+    }
   }
 
   // The reader finds a plain file in any letter case; one the sources do
