@@ -83,6 +83,12 @@ std::string read_source_file(const fs::path& file) {
   return bytes;
 }
 
+// One source file of a folder, read.
+struct SourceText {
+  std::string path;
+  std::string text;
+};
+
 class Manifest {
  public:
   Manifest(fs::path folder) : folder_(std::move(folder)), file_((folder_ / kManifestName).string()) {}
@@ -112,15 +118,15 @@ class Manifest {
       only(*t, {"file", "sources"}, "[user]");
       if (auto f = (*t)["file"]) lib.user_file = string_of(*f.node(), "file");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node()))
-          note_faults([&] { lib.user_documents.push_back(parse_document_file(text, path, diag_)); });
+        for (const SourceText& f : folder_files(*s.node()))
+          note_faults([&] { lib.user_documents.push_back(parse_document_file(f.text, f.path, diag_)); });
     }
     if (auto f = root["files"]) {
       const toml::table* t = table_of(*f.node(), "[files]");
       only(*t, {"sources"}, "[files]");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node()))
-          note_faults([&] { lib.plain_files.push_back(parse_plain_file(text, path, diag_)); });
+        for (const SourceText& f : folder_files(*s.node()))
+          note_faults([&] { lib.plain_files.push_back(parse_plain_file(f.text, f.path, diag_)); });
     }
     check_library(lib, diag_);
     diag_.throw_if_failed();
@@ -242,14 +248,14 @@ class Manifest {
       std::copy(bytes.begin(), bytes.end(), v.preamble.begin());
     }
     if (auto s = (*t)["sources"])
-      for (const auto& [path, text] : folder_files(*s.node()))
-        note_faults([&] { v.documents.push_back(parse_document_file(text, path, diag_)); });
+      for (const SourceText& f : folder_files(*s.node()))
+        note_faults([&] { v.documents.push_back(parse_document_file(f.text, f.path, diag_)); });
     return v;
   }
 
   // The *.hdx files of a folder, in the order of their names. Each is read
   // here; one that is not a regular file or cannot be read is noted.
-  std::vector<std::pair<std::string, std::string>> folder_files(const toml::node& n) {
+  std::vector<SourceText> folder_files(const toml::node& n) {
     const std::string rel = string_of(n, "sources");
     const fs::path dir = folder_ / rel;
     std::error_code ec;
@@ -260,8 +266,8 @@ class Manifest {
     for (const auto& e : it)
       if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : files) note_faults([&] { out.emplace_back(f.string(), read_source_file(f)); });
+    std::vector<SourceText> out;
+    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), read_source_file(f)}); });
     return out;
   }
 };
