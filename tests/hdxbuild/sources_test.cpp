@@ -410,4 +410,16 @@ TEST(Sources, ASourceThatIsNotARegularFileIsAnError) {
   }
 }
 
+TEST(Sources, ExtractRefusesAConfigurationThatIsNotARegularFile) {
+  probe::TempDir dir("fifo-cfg");
+  ASSERT_EQ(::mkfifo((dir.path() / "lumo.cfg").c_str(), 0600), 0);
+  try {
+    hdx::read_library(dir.path() / "lumo.cfg");
+    FAIL() << "no error";
+  } catch (const hdx::BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("lumo.cfg: a library's configuration must be a regular file; this is a FIFO"),
+              std::string::npos) << e.what();
+  }
+}
+
 }  // namespace

@@ -18,70 +18,20 @@
 //   sources = "user"
 //   [files]                         plain files and contents lists
 //   sources = "files"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
 
 #include "document_source.h"
 #include "hdx/sources.h"
+#include "regular_file.h"
 #include "source_check.h"
 #include "source_diagnostics.h"
 
 namespace hdx {
 namespace fs = std::filesystem;
 namespace {
-
-// What a file that is not a regular file is, for the message that refuses it.
-const char* kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-[[noreturn]] void fail_io(const fs::path& file, const std::string& what) {
-  throw BuildError(file.string() + ": " + what + ": " + std::strerror(errno));
-}
-
-// The bytes of a source file. Its type is looked at before it is opened, and
-// it is opened without waiting, so that a FIFO or a device of that name is
-// refused and never blocks the build; every failure names the file.
-std::string read_source_file(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) fail_io(file, "cannot read");
-  if (!S_ISREG(st.st_mode))
-    throw BuildError(file.string() + ": a source must be a regular file; this is " + kind_of(st.st_mode));
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) fail_io(file, "cannot open");
-  std::string bytes;
-  try {
-    if (::fstat(fd, &st) != 0) fail_io(file, "cannot read");
-    if (!S_ISREG(st.st_mode))
-      throw BuildError(file.string() + ": a source must be a regular file; this is " + kind_of(st.st_mode));
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) fail_io(file, "cannot read");
-      if (n == 0) break;
-      bytes.append(buf, std::size_t(n));
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return bytes;
-}
 
 // One source file of a folder, read.
 struct SourceText {
@@ -95,7 +45,7 @@ class Manifest {
 
   Sources read() {
     toml::table root;
-    const std::string manifest_text = read_source_file(file_);
+    const std::string manifest_text = read_regular_file(file_);
     try {
       root = toml::parse(manifest_text, file_);
     } catch (const toml::parse_error& e) {
@@ -267,7 +217,7 @@ class Manifest {
       if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<SourceText> out;
-    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), read_source_file(f)}); });
+    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), read_regular_file(f)}); });
     return out;
   }
 };
