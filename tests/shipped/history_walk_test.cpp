@@ -18,6 +18,7 @@ namespace lumo::testing {
 namespace {
 
 constexpr int kMostPresses = 30;
+constexpr KeyCode kF4 = 0x13E;  // bound by two pages of the library
 constexpr std::string_view kExitPrompt = "Press Y or Enter to exit program.";
 constexpr std::string_view kNoPrevious = "No previous document.";
 
@@ -124,6 +125,36 @@ TEST_F(HistoryWalk, EscLeavesTheHelpAndThenOffersToExit) {
   EXPECT_EQ(s.title(), " lumo - a reader for libraries of documents");
   s.press({key::Esc});
   EXPECT_EQ(s.message().substr(0, kExitPrompt.size()), kExitPrompt);
+}
+
+// The keys the pages name do what the pages say of them.
+TEST_F(HistoryWalk, EveryKeyAPageNamesDoesWhatThePageSays) {
+  struct Promise {
+    const char* page_says;
+    std::vector<KeyCode> keys;
+    const char* title;
+  };
+  const Promise promises[] = {
+      {"Help: F2 shows the table of all keys", {key::F1, key::F2}, " The keys at a glance"},
+      {"Help: Esc goes up to the menu you came from", {'j', key::F1, key::Esc}, " A tour of a library"},
+      {"Help: F6 back to the document before", {'c', key::F1, key::F6}, " Links and menus"},
+      {"Links: F2 opens the glossary", {'c', key::F2}, " Glossary"},
+      {"Links: F4 goes back to the document before", {'c', kF4}, " lumo - a reader for libraries of documents"},
+      {"Links: <Z1> leads back to the main menu", {'c', 'z', '1'}, " lumo - a reader for libraries of documents"},
+      {"Main: F3 the contents list of plain files", {key::F3}, "About lumo"},  // its first entry
+      {"Tour: F1 here is the tour's own help", {'j', key::F1}, " Help for the tour"},
+      {"Tour: Esc climbs back up to the main menu", {'j', key::Esc}, " lumo - a reader for libraries of documents"},
+      {"Tour: F4 goes back, like F6", {'j', kF4}, " lumo - a reader for libraries of documents"},
+      {"Volumes: F2 goes back to the tour's menu", {'j', 'a', key::F2}, " A tour of a library"},
+      {"Volumes: Esc climbs up through the menus passed", {'j', 'a', 'a', key::Esc}, " Volumes and documents"},
+      {"Volumes: ... and on up", {'j', 'a', 'a', key::Esc, key::Esc}, " A tour of a library"},
+  };
+  for (const Promise& p : promises) {
+    ShippedSession s;
+    s.start(p.keys);
+    EXPECT_EQ(s.title(), p.title) << p.page_says;
+    EXPECT_EQ(s.t.reader.service.last_error_code(), "") << p.page_says;
+  }
 }
 
 }  // namespace
