@@ -78,15 +78,16 @@ TEST(Cli, StampAppendsTrailers) {
 // the way.
 TEST(Cli, CheckNamesEveryFaultAndBuildSaysWhatItChanged) {
   probe::TempDir dir("cli-all");
-  dir.write({{"src/library.toml", "entry = \"Main\"\n[[domain]]\nname = \"d\"\n[[domain.volume]]\nnumber = 1\n"
-                                  "file = \"v.ddb\"\nsources = \"v\"\n"},
+  dir.write({{"src/library.toml",
+              "entry = \"Main\"\n[[domain]]\nname = \"d\"\n[[domain.volume]]\nnumber = 1\n"
+              "file = \"v.ddb\"\nsources = \"v\"\n"},
              {"src/v/1.hdx", "name: Main\nlink A: Gone\n---\nsnow \u2603\n"},
              {"src/v/2.hdx", "name: Two\nkind: poem\n---\n"}});
   const std::string src = (dir.path() / "src").string();
   const Outcome bad = run("check " + src);
   EXPECT_EQ(bad.status, 1);
-  for (const char* line : {"1.hdx:2: unknown document \"Gone\"\n", "1.hdx:4: character 6: U+2603 has no place in code page 437\n",
-                           "2.hdx:2: kind is text"})
+  for (const char* line : {"1.hdx:2: unknown document \"Gone\"\n",
+                           "1.hdx:4: character 6: U+2603 has no place in code page 437\n", "2.hdx:2: kind is text"})
     EXPECT_NE(bad.output.find(line), std::string::npos) << line << "\n" << bad.output;
 
   dir.write({{"src/v/1.hdx", "name: Main\n---\n\u201Csnow\u201D\tman\n"}, {"src/v/2.hdx", "name: Two\n---\n"}});

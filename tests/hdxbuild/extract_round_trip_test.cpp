@@ -97,8 +97,8 @@ class RandomLibrary {
           copy.deleted)
         lib.user_documents.push_back(copy);
     }
-    lib.plain_files.push_back({.name = "toc.txt", .contents = true, .title = "Files",
-                               .text = "- One -> one.txt\n- Two -> two.txt\n"});
+    lib.plain_files.push_back(
+        {.name = "toc.txt", .contents = true, .title = "Files", .text = "- One -> one.txt\n- Two -> two.txt\n"});
     lib.plain_files.push_back({.name = "one.txt", .text = text_lines()});
     lib.plain_files.push_back({.name = "two.txt", .text = text_lines(), .end_line = false});
     return lib;
@@ -124,7 +124,8 @@ class RandomLibrary {
 
   // A word of a text; one of an entry's text holds no arrow.
   std::string word(bool entry = false) {
-    static const char* words[] = {"cat", "Dog", "caf\u00e9", "tab\tbed", "[bold]", "\\[", "#", "x:y", "\u2591", "a -> b"};
+    static const char* words[] = {"cat", "Dog", "caf\u00e9", "tab\tbed", "[bold]",
+                                  "\\[", "#",   "x:y",       "\u2591",   "a -> b"};
     return words[pick(entry ? 9 : 10)];
   }
 
@@ -160,10 +161,14 @@ class RandomLibrary {
 
   Target target() {
     switch (pick(6)) {
-      case 0: return Target::exit();
-      case 1: return Target::previous();
-      case 2: return Target::raw(uint16_t(pick(9)), uint32_t(pick(100000)));
-      default: return Target("**" + any_name());
+      case 0:
+        return Target::exit();
+      case 1:
+        return Target::previous();
+      case 2:
+        return Target::raw(uint16_t(pick(9)), uint32_t(pick(100000)));
+      default:
+        return Target("**" + any_name());
     }
   }
 

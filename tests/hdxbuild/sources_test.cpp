@@ -1,3 +1,5 @@
+#include "hdx/sources.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -6,7 +8,6 @@
 
 #include "hdx/extract.h"
 #include "hdx/library.h"
-#include "hdx/sources.h"
 #include "source_tree.h"
 #include "volume_probe.h"
 
@@ -263,8 +264,10 @@ TEST(Sources, OneRunNamesEveryFaultyFile) {
   const std::string all = joined(errors);
   EXPECT_TRUE(has_message(errors, "01-help.hdx:2: kind is text")) << all;
   EXPECT_TRUE(has_message(errors, "01-help.hdx:3: unknown document \"Nowhere\"")) << all;
-  EXPECT_TRUE(has_message(errors, "01-help.hdx:5: character 6: U+0142 LATIN SMALL LETTER L WITH STROKE has no place "
-                                  "in code page 437")) << all;
+  EXPECT_TRUE(has_message(errors,
+                          "01-help.hdx:5: character 6: U+0142 LATIN SMALL LETTER L WITH STROKE has no place "
+                          "in code page 437"))
+      << all;
   EXPECT_TRUE(has_message(errors, "05-x.hdx:3: character 1: U+2603 has no place in code page 437")) << all;
   EXPECT_TRUE(has_message(errors, "06-y.hdx:1: no line \"---\"")) << all;
   EXPECT_TRUE(has_message(errors, "03-list.hdx:5: unknown document \"Dogs\"")) << all;
@@ -297,8 +300,9 @@ TEST(Sources, ManyFaultsAreCutAtTheLimit) {
   files["man2/05-x.hdx"] = "name: X\n---\n" + body;
   const auto errors = errors_of(files);
   ASSERT_EQ(errors.size(), hdx::SourceErrors::kMostErrors + 1);
-  EXPECT_EQ(errors.front().substr(errors.front().find("05-x.hdx")), "05-x.hdx:3: character 6: U+2603 has no place in "
-                                                                    "code page 437");
+  EXPECT_EQ(errors.front().substr(errors.front().find("05-x.hdx")),
+            "05-x.hdx:3: character 6: U+2603 has no place in "
+            "code page 437");
   EXPECT_EQ(errors.back(), "20 more errors not shown (70 in all)");
 }
 
@@ -334,7 +338,9 @@ TEST(Sources, TypographicPunctuationGetsItsPlainForm) {
       {"wait\u2026", "wait..."},
       {"\u2022 item", "\xF9 item"},  // the code page's own bullet
       {"soft\u00ADhyphen", "softhyphen"},
-      {"no\u00A0break", "no\xFF" "break"},  // the code page has it
+      {"no\u00A0break",
+       "no\xFF"
+       "break"},  // the code page has it
       {"caf\u00e9", "caf\x82"},
   };
   for (const Case& c : cases) {
@@ -370,8 +376,10 @@ TEST(Sources, APlainFileNamedButNotHeldIsAWarning) {
   dir.write(files);
   const auto sources = hdx::read_sources(dir.path());
   ASSERT_EQ(sources.notes.warnings.size(), 1u);
-  EXPECT_NE(sources.notes.warnings[0].find("toc.hdx:6: \"ch9.txt\" is named here but is not a plain file of the sources"),
-            std::string::npos) << sources.notes.warnings[0];
+  EXPECT_NE(
+      sources.notes.warnings[0].find("toc.hdx:6: \"ch9.txt\" is named here but is not a plain file of the sources"),
+      std::string::npos)
+      << sources.notes.warnings[0];
   files["library.toml"].replace(files["library.toml"].find("@toc.txt"), 8, "@none.txt");
   dir.write(files);
   EXPECT_TRUE(has_message(hdx::read_sources(dir.path()).notes.warnings, "library.toml:5: \"none.txt\" is named"));
@@ -404,8 +412,9 @@ TEST(Sources, ASourceThatIsNotARegularFileIsAnError) {
       c.make(dir.path() / name);
       if (::testing::Test::IsSkipped()) return;
       const auto errors = errors_of_folder(dir.path());
-      EXPECT_TRUE(has_message(errors, (dir.path() / name).string() + ": a source must be a regular file; this is " +
-                                          c.message)) << joined(errors);
+      EXPECT_TRUE(
+          has_message(errors, (dir.path() / name).string() + ": a source must be a regular file; this is " + c.message))
+          << joined(errors);
     }
   }
 }
@@ -418,7 +427,8 @@ TEST(Sources, ExtractRefusesAConfigurationThatIsNotARegularFile) {
     FAIL() << "no error";
   } catch (const hdx::BuildError& e) {
     EXPECT_NE(std::string(e.what()).find("lumo.cfg: a library's configuration must be a regular file; this is a FIFO"),
-              std::string::npos) << e.what();
+              std::string::npos)
+        << e.what();
   }
 }
 

@@ -97,8 +97,8 @@ TEST_F(HistoryWalk, EscFromEveryPlaceReachesTheExitPrompt) {
     ShippedSession s;
     go_to(s, place);
     EXPECT_NE(presses_until(s, key::Esc, kExitPrompt), 0)
-        << "from " << place.label() << " Esc never offered to exit; it ended at \"" << s.title()
-        << "\" with \"" << s.message() << "\"";
+        << "from " << place.label() << " Esc never offered to exit; it ended at \"" << s.title() << "\" with \""
+        << s.message() << "\"";
     s.press({'n'});
     EXPECT_FALSE(s.ended()) << place.label();
   }
@@ -109,8 +109,8 @@ TEST_F(HistoryWalk, F6FromEveryPlaceReachesTheFirstDocument) {
     ShippedSession s;
     go_to(s, place);
     EXPECT_NE(presses_until(s, key::F6, kNoPrevious), 0)
-        << "from " << place.label() << " F6 went round without reaching the first document; it ended at \""
-        << s.title() << "\"";
+        << "from " << place.label() << " F6 went round without reaching the first document; it ended at \"" << s.title()
+        << "\"";
     EXPECT_EQ(s.title(), " lumo - a reader for libraries of documents") << place.label();
   }
 }

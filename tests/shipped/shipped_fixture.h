@@ -2,13 +2,13 @@
 // fresh folder for each test, and a reader started on it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_reader.h"
 

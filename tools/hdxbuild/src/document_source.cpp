@@ -1,10 +1,10 @@
 // Document and plain-file sources: "key: value" header lines, a line "---",
 // then the text.
+#include "document_source.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-
-#include "document_source.h"
 
 #include "document_encoder.h"
 #include "hdx/cp437.h"
@@ -179,49 +179,50 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
   bool raw = false;
   bool keep_tabs = false;
   bool named = false;
-  for (const Field& f : src.fields) field(diag, [&] {
-    const std::string at = file + ":" + std::to_string(f.line) + ": ";
-    if (f.key == "name" || f.key == "name bytes") {
-      if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
-      doc.name = f.key == "name" ? f.value : name_of_bytes(f, file);
-      doc.origin.line = f.line;
-      named = true;
-    } else if (f.key == "kind") {
-      doc.kind = parse_kind(f, file);
-    } else if (f.key == "parent") {
-      doc.parent = parse_target(f, file);
-    } else if (f.key == "width") {
-      doc.width = uint16_t(parse_number(f.value, 0xFFFF, f, file));
-    } else if (f.key.substr(0, 5) == "link ") {
-      try {
-        doc.links.push_back({Label(f.key.substr(5)), parse_target(f, file), f.line});
-      } catch (const BuildError& e) {
-        throw BuildError(at + e.what());
+  for (const Field& f : src.fields)
+    field(diag, [&] {
+      const std::string at = file + ":" + std::to_string(f.line) + ": ";
+      if (f.key == "name" || f.key == "name bytes") {
+        if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
+        doc.name = f.key == "name" ? f.value : name_of_bytes(f, file);
+        doc.origin.line = f.line;
+        named = true;
+      } else if (f.key == "kind") {
+        doc.kind = parse_kind(f, file);
+      } else if (f.key == "parent") {
+        doc.parent = parse_target(f, file);
+      } else if (f.key == "width") {
+        doc.width = uint16_t(parse_number(f.value, 0xFFFF, f, file));
+      } else if (f.key.substr(0, 5) == "link ") {
+        try {
+          doc.links.push_back({Label(f.key.substr(5)), parse_target(f, file), f.line});
+        } catch (const BuildError& e) {
+          throw BuildError(at + e.what());
+        }
+      } else if (f.key.substr(0, 7) == "record ") {
+        const std::string type = f.key.substr(7);
+        if (type.size() != 1) fail(file, f.line, "a record has a one-letter type: \"record X: 01 02\"");
+        doc.records.push_back({type[0], parse_hex(f, file)});
+      } else if (f.key == "status") {
+        const auto b = parse_hex(f, file);
+        if (b.size() != 6) fail(file, f.line, "status takes six bytes");
+        std::copy(b.begin(), b.end(), doc.status.begin());
+      } else if (f.key == "deleted") {
+        doc.deleted = parse_yes(f, file);
+      } else if (f.key == "raw") {
+        raw = parse_yes(f, file);
+      } else if (f.key == "header bytes") {
+        doc.stored_header = parse_hex(f, file);
+      } else if (f.key == "unlinked lines") {
+        doc.unlinked_lines = parse_yes(f, file);
+      } else if (f.key == "tabs") {
+        keep_tabs = parse_tabs(f, file);
+      } else if (f.key == "link") {
+        fail(file, f.line, "write a link as \"link LABEL: target\", for example \"link A: Cats\"");
+      } else {
+        fail(file, f.line, "unknown header field \"" + f.key + "\"");
       }
-    } else if (f.key.substr(0, 7) == "record ") {
-      const std::string type = f.key.substr(7);
-      if (type.size() != 1) fail(file, f.line, "a record has a one-letter type: \"record X: 01 02\"");
-      doc.records.push_back({type[0], parse_hex(f, file)});
-    } else if (f.key == "status") {
-      const auto b = parse_hex(f, file);
-      if (b.size() != 6) fail(file, f.line, "status takes six bytes");
-      std::copy(b.begin(), b.end(), doc.status.begin());
-    } else if (f.key == "deleted") {
-      doc.deleted = parse_yes(f, file);
-    } else if (f.key == "raw") {
-      raw = parse_yes(f, file);
-    } else if (f.key == "header bytes") {
-      doc.stored_header = parse_hex(f, file);
-    } else if (f.key == "unlinked lines") {
-      doc.unlinked_lines = parse_yes(f, file);
-    } else if (f.key == "tabs") {
-      keep_tabs = parse_tabs(f, file);
-    } else if (f.key == "link") {
-      fail(file, f.line, "write a link as \"link LABEL: target\", for example \"link A: Cats\"");
-    } else {
-      fail(file, f.line, "unknown header field \"" + f.key + "\"");
-    }
-  });
+    });
   if (!named) fail(file, 1, "the header has no \"name:\" line");
   if (raw)
     doc.raw_text = raw_body(src, file);
@@ -238,27 +239,27 @@ PlainFile parse_plain_file(std::string_view text, const std::string& file, Sourc
   bool raw = false;
   bool keep_tabs = false;
   bool named = false;
-  for (const Field& f : src.fields) field(diag, [&] {
-    if (f.key == "file") {
-      pf.name = f.value;
-      pf.origin.line = f.line;
-      named = true;
-    } else if (f.key == "kind") {
-      if (f.value != "plain" && f.value != "contents")
-        fail(file, f.line, "a plain file's kind is plain or contents");
-      pf.contents = f.value == "contents";
-    } else if (f.key == "title") {
-      pf.title = f.value;
-    } else if (f.key == "endline") {
-      pf.end_line = parse_yes(f, file);
-    } else if (f.key == "raw") {
-      raw = parse_yes(f, file);
-    } else if (f.key == "tabs") {
-      keep_tabs = parse_tabs(f, file);
-    } else {
-      fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
-    }
-  });
+  for (const Field& f : src.fields)
+    field(diag, [&] {
+      if (f.key == "file") {
+        pf.name = f.value;
+        pf.origin.line = f.line;
+        named = true;
+      } else if (f.key == "kind") {
+        if (f.value != "plain" && f.value != "contents") fail(file, f.line, "a plain file's kind is plain or contents");
+        pf.contents = f.value == "contents";
+      } else if (f.key == "title") {
+        pf.title = f.value;
+      } else if (f.key == "endline") {
+        pf.end_line = parse_yes(f, file);
+      } else if (f.key == "raw") {
+        raw = parse_yes(f, file);
+      } else if (f.key == "tabs") {
+        keep_tabs = parse_tabs(f, file);
+      } else {
+        fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
+      }
+    });
   if (!named) fail(file, 1, "the header has no \"file:\" line");
   if (raw)
     pf.raw_text = raw_body(src, file);

@@ -257,7 +257,11 @@ class Extractor {
         return {int(places.size()) - 1, 0, 0};
       });
       std::vector<uint8_t> again = encode_document(
-          p, [&](int i) { return Placement{places[std::size_t(i)].first, places[std::size_t(i)].second, {}}; }, false);
+          p,
+          [&](int i) {
+            return Placement{places[std::size_t(i)].first, places[std::size_t(i)].second, {}};
+          },
+          false);
       std::vector<uint8_t> stored = r.bytes;
       if (again.size() != stored.size() || stored.size() < kChainFieldAt + 4) return false;
       std::fill_n(again.begin() + kChainFieldAt, 4, 0);
@@ -271,7 +275,8 @@ class Extractor {
   // A header the fields cannot say is kept as its bytes; the text stays as
   // set_text made it.
   void keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
-    doc.stored_header = std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
+    doc.stored_header =
+        std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
     if (rebuilds_exactly(doc, r)) {
       warn(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
       return;

@@ -18,10 +18,11 @@
 //   sources = "user"
 //   [files]                         plain files and contents lists
 //   sources = "files"
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "document_source.h"
 #include "hdx/sources.h"

@@ -82,7 +82,8 @@ class LibraryCheck {
     try {
       const PreparedDocument p =
           prepare_document(doc, [this](const Target& t, const std::string& w) { return resolve(t, w); });
-      encode_document(p, [](int) { return Placement{}; }, true);
+      encode_document(
+          p, [](int) { return Placement{}; }, true);
     } catch (const BuildError& e) {
       diag_.error(e.what());
     }

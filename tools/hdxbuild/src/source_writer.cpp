@@ -6,9 +6,9 @@
 //   files/name.hdx ...           plain files and contents lists
 #include <cstdio>
 
+#include "document_source.h"
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
-#include "document_source.h"
 #include "hdx/sources.h"
 #include "output_files.h"
 
@@ -84,9 +84,7 @@ void check_value(const std::string& v, const std::string& what) {
 }
 
 // A text that holds tabs keeps them: a source's tabs are otherwise expanded.
-std::string tabs_field(const std::string& text) {
-  return text.find('\t') == std::string::npos ? "" : "tabs: keep\n";
-}
+std::string tabs_field(const std::string& text) { return text.find('\t') == std::string::npos ? "" : "tabs: keep\n"; }
 
 std::string document_source(const Document& d) {
   static const char* kinds[] = {"text", "menu", "index", "list"};

@@ -28,8 +28,8 @@ inline constexpr const char* kManifestName = "library.toml";
 
 // What reading the sources changed or found doubtful, short of an error.
 struct SourceNotes {
-  std::size_t mapped = 0;  // typographic punctuation and spaces given their plain form
-  std::size_t tabs = 0;    // tabs of document text expanded to 8-column stops
+  std::size_t mapped = 0;             // typographic punctuation and spaces given their plain form
+  std::size_t tabs = 0;               // tabs of document text expanded to 8-column stops
   std::vector<std::string> warnings;  // "file:line: ..."
 
   // The notes as lines for the user: the warnings, then the counts.
