@@ -62,7 +62,9 @@ TEST_F(ShippedLibrary, ThePrintingPageSaysWhereEachDeviceGoes) {
                                  : e.goes == Goes::serial ? PrintTargetKind::serial
                                                           : PrintTargetKind::file;
     EXPECT_EQ(target.kind, kind) << device;
-    if (kind == PrintTargetKind::file) EXPECT_EQ(target.path, device) << "a file in the current folder";
+    if (kind == PrintTargetKind::file) {
+      EXPECT_EQ(target.path, device) << "a file in the current folder";
+    }
   }
   EXPECT_NE(page.find("\"Invalid line in print.prm\nfile:\""), std::string::npos) << "the page quotes the warning";
   EXPECT_NE(page.find("print.prm even when the file read is print.cfg"), std::string::npos);

@@ -69,15 +69,15 @@ class Manifest {
       only(*t, {"file", "sources"}, "[user]");
       if (auto f = (*t)["file"]) lib.user_file = string_of(*f.node(), "file");
       if (auto s = (*t)["sources"])
-        for (const SourceText& f : folder_files(*s.node()))
-          note_faults([&] { lib.user_documents.push_back(parse_document_file(f.text, f.path, diag_)); });
+        for (const SourceText& source : folder_files(*s.node()))
+          note_faults([&] { lib.user_documents.push_back(parse_document_file(source.text, source.path, diag_)); });
     }
     if (auto f = root["files"]) {
       const toml::table* t = table_of(*f.node(), "[files]");
       only(*t, {"sources"}, "[files]");
       if (auto s = (*t)["sources"])
-        for (const SourceText& f : folder_files(*s.node()))
-          note_faults([&] { lib.plain_files.push_back(parse_plain_file(f.text, f.path, diag_)); });
+        for (const SourceText& source : folder_files(*s.node()))
+          note_faults([&] { lib.plain_files.push_back(parse_plain_file(source.text, source.path, diag_)); });
     }
     check_library(lib, diag_);
     diag_.throw_if_failed();
