@@ -413,7 +413,7 @@ TEST(Sources, ASourceThatIsNotARegularFileIsAnError) {
       if (::testing::Test::IsSkipped()) return;
       const auto errors = errors_of_folder(dir.path());
       EXPECT_TRUE(
-          has_message(errors, (dir.path() / name).string() + ": a source must be a regular file; this is " + c.message))
+          has_message(errors, (dir.path() / name).string() + ": " + c.message + ", not a regular file"))
           << joined(errors);
     }
   }
@@ -426,7 +426,7 @@ TEST(Sources, ExtractRefusesAConfigurationThatIsNotARegularFile) {
     hdx::read_library(dir.path() / "lumo.cfg");
     FAIL() << "no error";
   } catch (const hdx::BuildError& e) {
-    EXPECT_NE(std::string(e.what()).find("lumo.cfg: a library's configuration must be a regular file; this is a FIFO"),
+    EXPECT_NE(std::string(e.what()).find("lumo.cfg: a FIFO, not a regular file"),
               std::string::npos)
         << e.what();
   }

@@ -14,7 +14,6 @@
 #include "library_reader.h"
 #include "names.h"
 #include "output_files.h"
-#include "regular_file.h"
 #include "volume_writer.h"
 
 namespace hdx {
@@ -70,8 +69,7 @@ class Extractor {
 
   ReadLibrary run() {
     ReadLibrary out;
-    const std::string text = read_regular_file(config_, "a library's configuration");
-    const auto cfg = without_trailer(std::vector<uint8_t>(text.begin(), text.end()));
+    const auto cfg = without_trailer(read_file(config_));
     out.library = parse_config(std::string_view(reinterpret_cast<const char*>(cfg.data()), cfg.size()), config_.string());
     out.base_name = lower(config_.extension().string()) == ".cfg" ? config_.stem().string() : config_.filename().string();
     lib_ = &out.library;

@@ -26,13 +26,20 @@
 
 #include "document_source.h"
 #include "hdx/sources.h"
-#include "regular_file.h"
+#include "output_files.h"
 #include "source_check.h"
 #include "source_diagnostics.h"
 
 namespace hdx {
 namespace fs = std::filesystem;
 namespace {
+
+// A source file's text; read_file refuses what is not a regular file
+// without opening it, and names the file in every error.
+std::string text_of(const fs::path& file) {
+  const std::vector<uint8_t> bytes = read_file(file);
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // One source file of a folder, read.
 struct SourceText {
@@ -46,7 +53,7 @@ class Manifest {
 
   Sources read() {
     toml::table root;
-    const std::string manifest_text = read_regular_file(file_);
+    const std::string manifest_text = text_of(file_);
     try {
       root = toml::parse(manifest_text, file_);
     } catch (const toml::parse_error& e) {
@@ -218,7 +225,7 @@ class Manifest {
       if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<SourceText> out;
-    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), read_regular_file(f)}); });
+    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), text_of(f)}); });
     return out;
   }
 };
