@@ -40,8 +40,10 @@ Place place_in(std::string_view message) {
   for (std::size_t colon = message.find(':'); colon != std::string_view::npos; colon = message.find(':', colon + 1)) {
     std::size_t end = colon + 1;
     long line = 0;
-    while (end < message.size() && message[end] >= '0' && message[end] <= '9')
-      line = line * 10 + (message[end++] - '0');
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9') {
+      if (line < 100000000) line = line * 10 + (message[end] - '0');  // a folder's name may hold any digits
+      ++end;
+    }
     if (end > colon + 1 && end < message.size() && message[end] == ':') return {message.substr(0, colon), line};
   }
   return {message, 0};
