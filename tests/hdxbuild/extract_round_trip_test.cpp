@@ -32,23 +32,32 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& file) {
 }
 
 // The files of the library in `lib` (configuration `cfg`), extracted and
-// built again; every file of the folder must come back the same.
-void expect_round_trip(const std::filesystem::path& lib, const std::string& cfg, const std::string& what) {
+// built again; every file of the folder must come back the same. The
+// extraction's warnings, for a look at what it had to keep as bytes.
+std::vector<std::string> expect_round_trip(const std::filesystem::path& lib, const std::string& cfg,
+                                           const std::string& what) {
   SCOPED_TRACE(what);
   probe::TempDir src("round-src");
   hdx::ExtractReport report;
-  ASSERT_NO_THROW(report = hdx::extract_library(lib / cfg, src.path(), {.force = true}));
+  try {
+    report = hdx::extract_library(lib / cfg, src.path(), {.force = true});
+  } catch (const hdx::BuildError& e) {
+    ADD_FAILURE() << "extraction failed: " << e.what();
+    return {};
+  }
   hdx::Sources again;
   try {
     again = hdx::read_sources(src.path());
   } catch (const hdx::BuildError& e) {
-    FAIL() << "the extracted sources do not build: " << e.what();
+    ADD_FAILURE() << "the extracted sources do not build: " << e.what();
+    return {};
   }
   hdx::BuiltLibrary rebuilt;
   try {
     rebuilt = hdx::build_library(again.library, {.base_name = again.base_name});
   } catch (const hdx::BuildError& e) {
-    FAIL() << "the extracted sources do not build: " << e.what();
+    ADD_FAILURE() << "the extracted sources do not build: " << e.what();
+    return {};
   }
   std::size_t compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(lib)) {
@@ -58,6 +67,7 @@ void expect_round_trip(const std::filesystem::path& lib, const std::string& cfg,
     ++compared;
   }
   EXPECT_EQ(rebuilt.files.size(), compared);
+  return report.warnings;
 }
 
 // A random library: a handful of volumes, plain and packed, with documents
@@ -294,31 +304,39 @@ TEST(ExtractRoundTrip, HandMadeContentComesBackByteForByte) {
   }
 }
 
-// Header bytes the fields of a source cannot say, changed in the document
-// "Text" at a distance from its name: the document record's display letter
-// and one of its reserved bytes, and the text record's reserved byte.
+// Header bytes the fields of a source cannot say, changed at a distance
+// from a document's name: the document record's display letter and one of
+// its reserved bytes, the text record's reserved byte, the link record's
+// count and the reserved byte of its first entry.
 TEST(ExtractRoundTrip, HandMadeHeadersComeBackByteForByte) {
   const auto built = small_library();
   struct HeaderPatch {
     const char* what;
-    long from_name;  // where, counted from the first byte of the name
+    const char* name;  // the document's
+    long from_name;    // where, counted from the first byte of the name
     char to;
   };
   const HeaderPatch patches[] = {
-      {"a display letter the builder never writes", -35, 'X'},
-      {"a reserved byte of the document record", -1, '\x07'},
-      {"the reserved byte of the text record", 10, '\x01'},
+      {"a display letter the builder never writes", "Text", -35, 'X'},
+      {"a reserved byte of the document record", "Text", -1, '\x07'},
+      {"the reserved byte of the text record", "Text", 10, '\x01'},
+      {"a link count that is not the entries' count", "Main", 11, '\x05'},
+      {"the reserved byte of a link entry", "Main", 12, '\x01'},
   };
   for (const HeaderPatch& p : patches) {
     probe::TempDir dir("header");
     write_files(built, dir.path());
     auto bytes = file_bytes(dir.path() / "man.ddb");
     std::string s(bytes.begin(), bytes.end());
-    const auto name = s.find(std::string("Text\0", 5));
+    const auto name = s.find(std::string(p.name) + '\0');
     ASSERT_NE(name, std::string::npos);
     s[std::size_t(long(name) + p.from_name)] = p.to;
     std::ofstream(dir.path() / "man.ddb", std::ios::binary) << s;
-    expect_round_trip(dir.path(), "lumo.cfg", p.what);
+    const auto warnings = expect_round_trip(dir.path(), "lumo.cfg", p.what);
+    ASSERT_EQ(warnings.size(), 1u) << p.what;
+    EXPECT_NE(warnings[0].find("(" + std::string(p.name) + "): its header holds what the source fields cannot say"),
+              std::string::npos)
+        << warnings[0];
   }
 }
 

@@ -205,6 +205,7 @@ class Extractor {
     if (const uint16_t pv = be16(d, 20); pv != 0) doc.parent = target_of(pv, be32(d, 22), r);
     std::size_t at = 14 + be32(d, 10);
     bool first = true;
+    std::vector<std::string> lossy;  // what the fields lose, unless the header is kept as bytes
     std::optional<std::string> text;
     while (at + 5 <= d.size()) {
       const uint32_t l = be32(d, at);
@@ -220,13 +221,14 @@ class Extractor {
         if (l < 3) throw BuildError(where(r) + ": link record shorter than its count");
         const std::size_t fit = (l - 3) / 9;
         if (be16(d, at + 5) != fit)
-          warn(where(r) + ": link count differs from the entries the record holds; rebuilt from the entries");
+          lossy.push_back(where(r) +
+                          ": link count differs from the entries the record holds; rebuilt from the entries");
         for (std::size_t e = 0; e < fit; ++e) {
           const std::size_t p = at + 7 + 9 * e;
           doc.links.push_back({Label::bytes(d[p + 1], d[p + 2]), target_of(be16(d, p + 3), be32(d, p + 5), r), 0});
         }
       } else if (type == 'L' || type == 'V') {
-        warn(where(r) + ": a second link record is dropped");
+        lossy.push_back(where(r) + ": a second link record is dropped");
       } else {
         doc.records.push_back({type, std::vector<uint8_t>(d.begin() + long(at + 5), d.begin() + long(at + 4 + l))});
       }
@@ -236,7 +238,8 @@ class Extractor {
     if (!text) throw BuildError(where(r) + ": no text record");
     doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
     set_text(doc, *text, r);
-    if (!rebuilds_exactly(doc, r)) keep_stored_header(doc, r, at + 12);
+    if (!rebuilds_exactly(doc, r) && !keep_stored_header(doc, r, at + 12))
+      for (auto& w : lossy) warn(std::move(w));
     return doc;
   }
 
@@ -271,16 +274,17 @@ class Extractor {
   }
 
   // A header the fields cannot say is kept as its bytes; the text stays as
-  // set_text made it.
-  void keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
+  // set_text made it. False when even that does not give the stored bytes.
+  bool keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
     doc.stored_header =
         std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
     if (rebuilds_exactly(doc, r)) {
       warn(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
-      return;
+      return true;
     }
     doc.stored_header.reset();
     warn(where(r) + " (" + doc.name + "): the rebuilt document will differ from the stored one");
+    return false;
   }
 
   // Source syntax for a text, or nullopt when it has no exact one.
