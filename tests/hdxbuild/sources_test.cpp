@@ -293,6 +293,14 @@ TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
   EXPECT_EQ(errors.size(), 4u) << all;
 }
 
+// A raw text's lines are counted as its source shows them too.
+TEST(Sources, ARawTextsFaultNamesItsLine) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name: X\nkind: list\nraw: yes\n---\n[Pick]\r\n Fine\r\nNowhere\r\n";
+  const auto errors = errors_of(files);
+  EXPECT_TRUE(has_message(errors, "05-x.hdx:7: this line can be selected")) << joined(errors);
+}
+
 TEST(Sources, ManyFaultsAreCutAtTheLimit) {
   Files files = kSources;
   std::string body;

@@ -81,6 +81,12 @@ struct Layout {
 
 // The line of the source at a byte offset of the stored document.
 int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t offset) {
+  if (doc.raw_text && doc.source && doc.source->body_line && offset >= lay.header_length) {
+    // A raw text's source lines are its lines, each to its line feed.
+    const auto text = lay.bytes.begin() + long(lay.header_length);
+    const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
+    return doc.source->body_line + int(std::count(text, at, uint8_t('\n')));
+  }
   if (doc.lines.empty() || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
   auto it = std::upper_bound(lay.line_start.begin(), lay.line_start.end(), offset);
   const std::size_t i = it == lay.line_start.begin() ? 0 : std::size_t(it - lay.line_start.begin()) - 1;
