@@ -293,6 +293,19 @@ TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
   EXPECT_EQ(errors.size(), 4u) << all;
 }
 
+// Each faulty line of one document is named, not only its first.
+TEST(Sources, EveryFaultyLineOfADocumentIsNamed) {
+  Files files = kSources;
+  files["man2/02-index.hdx"] =
+      "name: Animal index\nkind: index\n---\n- A\n  - B -> Nobody\n  - C -> Help\n- D -> Nothing\n-  -> Help\n";
+  const auto errors = errors_of(files);
+  const std::string all = joined(errors);
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:5: unknown document \"Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:7: unknown document \"Nothing\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:8: entry without text")) << all;
+  EXPECT_EQ(errors.size(), 3u) << all;
+}
+
 // A raw text's lines are counted as its source shows them too.
 TEST(Sources, ARawTextsFaultNamesItsLine) {
   Files files = kSources;

@@ -221,7 +221,51 @@ std::string to_cp437(std::string_view utf8, const std::string& where_prefix) {
   return *r;
 }
 
-PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) {
+// One line of the text: code page 437, an entry line in its stored form
+// with its target looked up.
+PreparedLine prepare_line(const Document& doc, std::string_view line, int line_no, const std::string& at,
+                          std::vector<std::size_t>& indents, std::vector<TargetRef>& entries, const Resolver& resolve) {
+  PreparedLine pl{to_cp437(line, at), line_no, -1};
+  const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
+  auto e = lists ? parse_entry(pl.bytes) : std::nullopt;
+  if (!e) return pl;
+  const std::optional<std::string> target = e->target ? std::optional<std::string>(*e->target) : std::nullopt;
+  const std::string entry_text(e->text);
+  e->text = entry_text;
+  if (e->text.empty()) throw BuildError(at + "entry without text");
+  if (e->text.find_first_of("\x1F\r") != std::string_view::npos)
+    throw BuildError(at + "entry text may not hold 0x1F or CR");
+  if (doc.kind == Kind::List) {
+    if (e->indent) throw BuildError(at + "list entries have no outline; remove the indentation");
+    if (!e->target) throw BuildError(at + "a list entry needs a target: \"- text -> document\"");
+    if (e->text[0] == '[' || static_cast<unsigned char>(e->text[0]) < 0x20)
+      throw BuildError(at + "a list entry's text may not begin with \"[\" or a control character");
+    pl.bytes = std::string(e->text);
+  } else {
+    bool popped = false;
+    while (!indents.empty() && indents.back() > e->indent) {
+      indents.pop_back();
+      popped = true;
+    }
+    if (indents.empty() || indents.back() < e->indent) {
+      if (popped && !indents.empty()) throw BuildError(at + "indentation does not match an outer level of the outline");
+      indents.push_back(e->indent);
+    }
+    const int level = int(indents.size()) - 1;
+    if (level > kMaxLevel) throw BuildError(at + "index outline deeper than level 9");
+    pl.bytes =
+        std::string(e->target ? "\x1E   " : "    ") + std::string(std::size_t(level) * 5, ' ') + std::string(e->text);
+  }
+  if (target) {
+    // The line is code page 437 by now; names are looked up as UTF-8.
+    const TargetRef ref = resolve(Target(cp437_to_utf8(*target)), at);
+    pl.entry = int(entries.size());
+    entries.push_back(ref);
+  }
+  return pl;
+}
+
+PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, std::vector<std::string>* faults) {
   PreparedDocument p;
   p.source = &doc;
   p.kind = doc.kind;
@@ -276,44 +320,13 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = doc.body_line ? doc.body_line + int(i) : 0;
     const std::string at = place_of(doc.origin, line_no, p.where + " line " + std::to_string(i + 1));
-    PreparedLine pl{to_cp437(lines[i], at), line_no, -1};
-    const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
-    if (auto e = lists ? parse_entry(pl.bytes) : std::nullopt) {
-      const std::optional<std::string> target = e->target ? std::optional<std::string>(*e->target) : std::nullopt;
-      const std::string entry_text(e->text);
-      e->text = entry_text;
-      if (e->text.empty()) throw BuildError(at + "entry without text");
-      if (e->text.find_first_of("\x1F\r") != std::string_view::npos)
-        throw BuildError(at + "entry text may not hold 0x1F or CR");
-      if (doc.kind == Kind::List) {
-        if (e->indent) throw BuildError(at + "list entries have no outline; remove the indentation");
-        if (!e->target) throw BuildError(at + "a list entry needs a target: \"- text -> document\"");
-        if (e->text[0] == '[' || static_cast<unsigned char>(e->text[0]) < 0x20)
-          throw BuildError(at + "a list entry's text may not begin with \"[\" or a control character");
-        pl.bytes = std::string(e->text);
-      } else {
-        bool popped = false;
-        while (!indents.empty() && indents.back() > e->indent) {
-          indents.pop_back();
-          popped = true;
-        }
-        if (indents.empty() || indents.back() < e->indent) {
-          if (popped && !indents.empty())
-            throw BuildError(at + "indentation does not match an outer level of the outline");
-          indents.push_back(e->indent);
-        }
-        const int level = int(indents.size()) - 1;
-        if (level > kMaxLevel) throw BuildError(at + "index outline deeper than level 9");
-        pl.bytes = std::string(e->target ? "\x1E   " : "    ") + std::string(std::size_t(level) * 5, ' ') +
-                   std::string(e->text);
-      }
-      if (target) {
-        pl.entry = int(p.entries.size());
-        // The line is code page 437 by now; names are looked up as UTF-8.
-        p.entries.push_back(resolve(Target(cp437_to_utf8(*target)), at));
-      }
+    try {
+      p.lines.push_back(prepare_line(doc, lines[i], line_no, at, indents, p.entries, resolve));
+    } catch (const BuildError& e) {
+      if (!faults) throw;
+      faults->push_back(e.what());
+      p.lines.push_back({std::string(lines[i]), line_no, -1});  // keeps the lines counted
     }
-    p.lines.push_back(std::move(pl));
   }
   return p;
 }

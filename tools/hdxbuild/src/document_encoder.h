@@ -74,7 +74,10 @@ bool has_unlinked_line(std::string_view text);
 std::string place_of(const Origin& origin, int line, const std::string& fallback);
 
 // Converts the text and checks everything that does not depend on layout.
-PreparedDocument prepare_document(const Document& doc, const Resolver& resolve);
+// With `faults`, a faulty line of the text is noted there and the next one
+// read, so that every faulty line is named; otherwise the first throws.
+PreparedDocument prepare_document(const Document& doc, const Resolver& resolve,
+                                  std::vector<std::string>* faults = nullptr);
 
 // Encodes with the current places; `check` runs the limits that need the
 // final bytes (chunks, header, Search Buffer, selectable lines).

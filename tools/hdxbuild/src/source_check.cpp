@@ -80,10 +80,13 @@ class LibraryCheck {
   // built library too.
   void check_document(const Document& doc) {
     try {
-      const PreparedDocument p =
-          prepare_document(doc, [this](const Target& t, const std::string& w) { return resolve(t, w); });
-      encode_document(
-          p, [](int) { return Placement{}; }, true);
+      std::vector<std::string> faults;
+      const PreparedDocument p = prepare_document(
+          doc, [this](const Target& t, const std::string& w) { return resolve(t, w); }, &faults);
+      for (auto& f : faults) diag_.error(std::move(f));
+      if (faults.empty())
+        encode_document(
+            p, [](int) { return Placement{}; }, true);
     } catch (const BuildError& e) {
       diag_.error(e.what());
     }
