@@ -293,17 +293,20 @@ TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
   EXPECT_EQ(errors.size(), 4u) << all;
 }
 
-// Each faulty line of one document is named, not only its first.
+// Each faulty link and line of one document is named, not only its first.
 TEST(Sources, EveryFaultyLineOfADocumentIsNamed) {
   Files files = kSources;
   files["man2/02-index.hdx"] =
-      "name: Animal index\nkind: index\n---\n- A\n  - B -> Nobody\n  - C -> Help\n- D -> Nothing\n-  -> Help\n";
+      "name: Animal index\nkind: index\nlink A: Gone\nlink a: Help\n---\n- A\n  - B -> Nobody\n  - C -> Help\n"
+      "- D -> Nothing\n-  -> Help\n";
   const auto errors = errors_of(files);
   const std::string all = joined(errors);
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:5: unknown document \"Nobody\"")) << all;
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:7: unknown document \"Nothing\"")) << all;
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:8: entry without text")) << all;
-  EXPECT_EQ(errors.size(), 3u) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:3: unknown document \"Gone\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:4: label a is used twice")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:7: unknown document \"Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:9: unknown document \"Nothing\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:10: entry without text")) << all;
+  EXPECT_EQ(errors.size(), 5u) << all;
 }
 
 // A raw text's lines are counted as its source shows them too.

@@ -221,6 +221,33 @@ std::string to_cp437(std::string_view utf8, const std::string& where_prefix) {
   return *r;
 }
 
+// A link's target, once its label is known to be the document's only one.
+TargetRef prepare_link(const Document& doc, std::size_t i, const std::string& where, const Resolver& resolve) {
+  const Link& l = doc.links[i];
+  const std::string at = place_of(doc.origin, l.line, where);
+  auto fold = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
+  for (std::size_t j = 0; j < i; ++j) {
+    const Label& o = doc.links[j].label;
+    if (!l.label.is_key() && !o.is_key() && fold(o.b0) == fold(l.label.b0) && fold(o.b1) == fold(l.label.b1))
+      throw BuildError(at + "label " + l.label.str() + " is used twice; the second link could never be taken");
+    if (l.label.is_key() && o == l.label) throw BuildError(at + "key " + l.label.str() + " is linked twice");
+  }
+  switch (l.target.type) {
+    case Target::Type::Exit:
+      return {-1, 0xFFFF, 0xFFFFFFFFu};
+    case Target::Type::Previous:
+      return {-1, 0xFFFF, 0xFFFFFFFEu};
+    case Target::Type::Raw:
+      return {-1, l.target.volume, l.target.offset};
+    case Target::Type::Document:
+      break;
+  }
+  if (!l.target.name.empty() && l.target.name.front() == '@')
+    throw BuildError(at + "a link leads to a library document or a function; a plain file (" + l.target.name +
+                     ") is reached through a contents list or a key binding");
+  return resolve(l.target, at);
+}
+
 // One line of the text: code page 437, an entry line in its stored form
 // with its target looked up.
 PreparedLine prepare_line(const Document& doc, std::string_view line, int line_no, const std::string& at,
@@ -280,29 +307,19 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
   if (doc.links.size() > kMaxLinks)
     throw BuildError(head + "link record of " + std::to_string(7 + 9 * doc.links.size()) +
                      " bytes, more than 512 (at most 56 links)");
-  for (std::size_t i = 0; i < doc.links.size(); ++i) {
-    const Link& l = doc.links[i];
-    const std::string at = place_of(doc.origin, l.line, p.where);
-    auto fold = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
-    for (std::size_t j = 0; j < i; ++j) {
-      const Label& o = doc.links[j].label;
-      if (!l.label.is_key() && !o.is_key() && fold(o.b0) == fold(l.label.b0) && fold(o.b1) == fold(l.label.b1))
-        throw BuildError(at + "label " + l.label.str() + " is used twice; the second link could never be taken");
-      if (l.label.is_key() && o == l.label)
-        throw BuildError(at + "key " + l.label.str() + " is linked twice");
+  // A faulty link, and a faulty line below, is noted when `faults` is given
+  // (with a stand-in, so that the links and lines stay counted).
+  auto noted = [&](const auto& body, auto stand_in) {
+    try {
+      body();
+    } catch (const BuildError& e) {
+      if (!faults) throw;
+      faults->push_back(e.what());
+      stand_in();
     }
-    switch (l.target.type) {
-      case Target::Type::Exit: p.links.push_back({-1, 0xFFFF, 0xFFFFFFFFu}); break;
-      case Target::Type::Previous: p.links.push_back({-1, 0xFFFF, 0xFFFFFFFEu}); break;
-      case Target::Type::Raw: p.links.push_back({-1, l.target.volume, l.target.offset}); break;
-      case Target::Type::Document:
-        if (!l.target.name.empty() && l.target.name.front() == '@')
-          throw BuildError(at + "a link leads to a library document or a function; a plain file (" +
-                           l.target.name + ") is reached through a contents list or a key binding");
-        p.links.push_back(resolve(l.target, at));
-        break;
-    }
-  }
+  };
+  for (std::size_t i = 0; i < doc.links.size(); ++i)
+    noted([&] { p.links.push_back(prepare_link(doc, i, p.where, resolve)); }, [&] { p.links.push_back({}); });
   if (doc.parent) {
     p.parent = resolve(*doc.parent, head);
     p.has_parent = true;
@@ -320,13 +337,10 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = doc.body_line ? doc.body_line + int(i) : 0;
     const std::string at = place_of(doc.origin, line_no, p.where + " line " + std::to_string(i + 1));
-    try {
-      p.lines.push_back(prepare_line(doc, lines[i], line_no, at, indents, p.entries, resolve));
-    } catch (const BuildError& e) {
-      if (!faults) throw;
-      faults->push_back(e.what());
-      p.lines.push_back({std::string(lines[i]), line_no, -1});  // keeps the lines counted
-    }
+    noted([&] { p.lines.push_back(prepare_line(doc, lines[i], line_no, at, indents, p.entries, resolve)); },
+          [&] {
+            p.lines.push_back({std::string(lines[i]), line_no, -1});
+          });
   }
   return p;
 }
