@@ -297,16 +297,17 @@ TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
 TEST(Sources, EveryFaultyLineOfADocumentIsNamed) {
   Files files = kSources;
   files["man2/02-index.hdx"] =
-      "name: Animal index\nkind: index\nlink A: Gone\nlink a: Help\n---\n- A\n  - B -> Nobody\n  - C -> Help\n"
-      "- D -> Nothing\n-  -> Help\n";
+      "name: Animal index\nkind: index\nlink A: Gone\nlink a: Help\nparent: Nowhere\n---\n- A\n  - B -> Nobody\n"
+      "  - C -> Help\n- D -> Nothing\n-  -> Help\n";
   const auto errors = errors_of(files);
   const std::string all = joined(errors);
   EXPECT_TRUE(has_message(errors, "02-index.hdx:3: unknown document \"Gone\"")) << all;
   EXPECT_TRUE(has_message(errors, "02-index.hdx:4: label a is used twice")) << all;
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:7: unknown document \"Nobody\"")) << all;
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:9: unknown document \"Nothing\"")) << all;
-  EXPECT_TRUE(has_message(errors, "02-index.hdx:10: entry without text")) << all;
-  EXPECT_EQ(errors.size(), 5u) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:5: unknown document \"Nowhere\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:8: unknown document \"Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:10: unknown document \"Nothing\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:11: entry without text")) << all;
+  EXPECT_EQ(errors.size(), 6u) << all;
 }
 
 // A raw text's lines are counted as its source shows them too.

@@ -320,10 +320,13 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
   };
   for (std::size_t i = 0; i < doc.links.size(); ++i)
     noted([&] { p.links.push_back(prepare_link(doc, i, p.where, resolve)); }, [&] { p.links.push_back({}); });
-  if (doc.parent) {
-    p.parent = resolve(*doc.parent, head);
-    p.has_parent = true;
-  }
+  if (doc.parent)
+    noted(
+        [&] {
+          p.parent = resolve(*doc.parent, place_of(doc.origin, doc.parent_line, p.where));
+          p.has_parent = true;
+        },
+        [] {});
   for (const Record& r : doc.records)
     if (r.type == 'L' || r.type == 'V')
       throw BuildError(head + "an extra record may not have the type letter " + std::string(1, r.type));

@@ -191,6 +191,7 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
         doc.kind = parse_kind(f, file);
       } else if (f.key == "parent") {
         doc.parent = parse_target(f, file);
+        doc.parent_line = f.line;
       } else if (f.key == "width") {
         doc.width = uint16_t(parse_number(f.value, 0xFFFF, f, file));
       } else if (f.key.substr(0, 5) == "link ") {

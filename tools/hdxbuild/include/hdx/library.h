@@ -151,6 +151,7 @@ struct Document {
   std::string name{};
   Kind kind = Kind::Text;
   std::optional<Target> parent{};         // whose links a document without links takes over
+  int parent_line = 0;                    // source line of the parent, for errors
   std::optional<uint16_t> width{};        // `doc_width`; default: the longest line
   std::vector<Link> links{};
   std::string text{};                     // body in the syntax above (UTF-8)
