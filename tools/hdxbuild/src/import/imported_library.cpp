@@ -22,6 +22,7 @@ Volume& ImportedLibrary::add_volume(std::string_view stem) {
     file = base.substr(0, kMaxFileStem - suffix.size()) + suffix;
   }
   files_.insert(file);
+  if (kFirstVolume + domain_->volumes.size() > 0xFFFF) throw BuildError("more volumes than volume numbers");
   const auto number = uint16_t(kFirstVolume + domain_->volumes.size());
   return domain_->add_volume(number, file + ".ddb_packed");
 }
