@@ -30,6 +30,7 @@
 #include "fulltext/index/library_index.h"
 #include "fulltext/library_scan.h"
 #include "hdx/library.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 
 namespace {
@@ -120,7 +121,8 @@ bool same_first_ten(const fulltext::SearchResults& a, const fulltext::SearchResu
 }
 
 int run(const fs::path& config, fs::path index_file, const std::vector<std::string>& queries) {
-  const hdx::LibraryFolder folder(config);
+  const hdx::LibraryFolder files(config);
+  const fulltext::StoredLibrary folder(files);
   if (index_file.empty()) index_file = fulltext::index_path_for(config);
   const bool indexed = fs::exists(index_file);
   std::printf("| query | matched | of | scan ms | index ms | same first ten | scan peak MiB |\n");
@@ -137,7 +139,7 @@ int run(const fs::path& config, fs::path index_file, const std::vector<std::stri
       fulltext::SearchResults found;
       const double t = median_ms([&] {
         auto index = fulltext::LibraryIndex::open(index_file);
-        if (!index.changed_files([&](const std::string& n) { return folder.stamp_now(n); }).empty())
+        if (!index.changed_files([&](const std::string& n) { return files.stamp_now(n); }).empty())
           std::fprintf(stderr, "fulltext_bench: the index is out of date\n");
         found = index.search(q, folder);
       });
@@ -154,7 +156,8 @@ int run(const fs::path& config, fs::path index_file, const std::vector<std::stri
 }
 
 int read_parts(const fs::path& config) {
-  const hdx::LibraryFolder folder(config);
+  const hdx::LibraryFolder files(config);
+  const fulltext::StoredLibrary folder(files);
   struct Count : fulltext::DocumentSink {
     std::size_t documents = 0, bytes = 0;
     void begin(const fulltext::DocumentInfo&) override { ++documents; }
@@ -176,7 +179,8 @@ int read_parts(const fs::path& config) {
 }
 
 int show(const fs::path& config, const std::string& typed) {
-  const hdx::LibraryFolder folder(config);
+  const hdx::LibraryFolder files(config);
+  const fulltext::StoredLibrary folder(files);
   const auto r = fulltext::scan_library(folder, fulltext::Query::parse(typed), {.max_hits = 12});
   std::printf("%zu of %zu documents\n", r.matched, r.documents);
   for (const auto& h : r.hits)

@@ -9,6 +9,7 @@
 
 #include "fulltext/index/index_writer.h"
 #include "fulltext/library_scan.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
 
@@ -56,14 +57,15 @@ TEST(DamagedLibrary, TheSearchReadsWhatItCanAndNothingElse) {
     for (const auto& [name, bytes] : original) std::ofstream(dir.path() / name, std::ios::binary) << bytes;
     const char* victim = round % 3 == 0 ? "one.ddb_packed" : round % 3 == 1 ? "two.ddb" : "norvale.usr";
     damage(dir.path() / victim, rng, 1 + round % 8);
-    const hdx::LibraryFolder folder(config, 1024);
+    const hdx::LibraryFolder files(config);
+    const fulltext::StoredLibrary folder(files, 1024);
     const auto r = fulltext::scan_library(folder, fulltext::Query::parse("printing"));
     EXPECT_LE(r.matched, r.documents) << "round " << round;
     EXPECT_LE(r.documents, 41u) << "round " << round;
     const auto index = dir.path() / "lumo.fts";
     std::filesystem::remove(index);
     try {
-      fulltext::write_index(folder, folder.stamps(), index);
+      fulltext::write_index(folder, files.stamps(folder.plain_file_names()), index);
     } catch (const std::exception&) {
       EXPECT_FALSE(std::filesystem::exists(index)) << "round " << round;
     }

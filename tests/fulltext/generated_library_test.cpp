@@ -9,6 +9,7 @@
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
 #include "fulltext/library_scan.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
 
@@ -50,11 +51,12 @@ hdx::Library generated_library() {
 TEST(GeneratedLibrary, TheIndexGivesTheScansHitsInTheScansOrder) {
   probe::TempDir dir("fulltext-gen");
   const auto config = fulltext_test::write(generated_library(), dir);
-  const hdx::LibraryFolder folder(config);
+  const hdx::LibraryFolder files(config);
+  const fulltext::StoredLibrary folder(files);
   const auto path = fulltext::index_path_for(config);
-  fulltext::write_index(folder, folder.stamps(), path);
+  fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
   auto index = fulltext::LibraryIndex::open(path);
-  const hdx::LibraryFolder sliced(config, 16 << 10);  // every volume read in several slices
+  const fulltext::StoredLibrary sliced(files, 16 << 10);  // every volume read in several slices
   EXPECT_GT(sliced.part_count(), folder.part_count());
   for (const char* typed : {"w0x", "w1", "w3", "w7x", "w50", "w398", "w2 w5", "w0x w1 w2", "\"w0x w1\"", "\"w3 w3\"",
                             "w10 \"w1 w0x\"", "w14x w21x", "d1x3", "nothing"}) {

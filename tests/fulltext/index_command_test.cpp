@@ -8,6 +8,7 @@
 
 #include "fulltext/index/library_index.h"
 #include "fulltext/library_scan.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
 
@@ -45,8 +46,9 @@ TEST(IndexCommand, WritesTheIndexBesideTheConfiguration) {
   ASSERT_EQ(ok.status, 0) << ok.output;
   EXPECT_NE(ok.output.find("indexed 2 documents"), std::string::npos) << ok.output;
   auto index = fulltext::LibraryIndex::open(dir.path() / "lumo.fts");
-  const hdx::LibraryFolder folder(config);
-  EXPECT_TRUE(index.changed_files([&](const std::string& n) { return folder.stamp_now(n); }).empty());
+  const hdx::LibraryFolder files(config);
+  const fulltext::StoredLibrary folder(files);
+  EXPECT_TRUE(index.changed_files([&](const std::string& n) { return files.stamp_now(n); }).empty());
   EXPECT_EQ(fulltext_test::titles(index.search(fulltext::Query::parse("purr"), folder)), "Cats Dogs");
 
   const Outcome elsewhere = hdxbuild("index " + config.string() + " -o " + (dir.path() / "other.fts").string());

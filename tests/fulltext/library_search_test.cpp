@@ -10,6 +10,7 @@
 #include "fulltext/index/library_index.h"
 #include "fulltext/index/library_search.h"
 #include "fulltext/library_scan.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
 
@@ -55,7 +56,8 @@ class SmallLibrary : public ::testing::Test {
   SmallLibrary() : config_(fulltext_test::write(small_library(), dir_)), built_(hdx::build_library(small_library())) {}
 
   fulltext::SearchResults scan(const std::string& typed) {
-    const hdx::LibraryFolder folder(config_);
+    const hdx::LibraryFolder files(config_);
+    const fulltext::StoredLibrary folder(files);
     return fulltext::scan_library(folder, Query::parse(typed));
   }
   DocumentKey key(const std::string& name) const {
@@ -139,9 +141,10 @@ TEST_F(SmallLibrary, AeAndCapitalAeAreLettersOfTheirOwn) {
 }
 
 TEST_F(SmallLibrary, TheIndexGivesTheScansResults) {
-  const hdx::LibraryFolder folder(config_);
+  const hdx::LibraryFolder files(config_);
+  const fulltext::StoredLibrary folder(files);
   const auto path = fulltext::index_path_for(config_);
-  const auto summary = fulltext::write_index(folder, folder.stamps(), path);
+  const auto summary = fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
   EXPECT_EQ(summary.documents, scan("printing").documents);
   auto index = fulltext::LibraryIndex::open(path);
   for (const char* typed : {"printing", "open file", "\"open file\"", "zebra", "kumquat", "quokka", "chapter",
@@ -152,11 +155,12 @@ TEST_F(SmallLibrary, TheIndexGivesTheScansResults) {
 }
 
 TEST_F(SmallLibrary, AChangedFileMakesTheIndexOutOfDate) {
-  const hdx::LibraryFolder folder(config_);
+  const hdx::LibraryFolder files(config_);
+  const fulltext::StoredLibrary folder(files);
   const auto path = fulltext::index_path_for(config_);
-  fulltext::write_index(folder, folder.stamps(), path);
+  fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
   const auto index = fulltext::LibraryIndex::open(path);
-  const auto now = [&](const std::string& name) { return hdx::LibraryFolder(config_).stamp_now(name); };
+  const auto now = [&](const std::string& name) { return files.stamp_now(name); };
   EXPECT_TRUE(index.changed_files(now).empty());
 
   const auto more = dir_.path() / "more.ddb";
@@ -187,9 +191,10 @@ TEST_F(SmallLibrary, StampsHoldTheTimesTheSystemGives) {
 }
 
 TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
-  const hdx::LibraryFolder folder(config_);
+  const hdx::LibraryFolder files(config_);
+  const fulltext::StoredLibrary folder(files);
   const auto path = fulltext::index_path_for(config_);
-  const auto now = [&](const std::string& name) { return folder.stamp_now(name); };
+  const auto now = [&](const std::string& name) { return files.stamp_now(name); };
   const Query q = Query::parse("printing");
   const std::string scanned = describe(fulltext::scan_library(folder, q));
   const auto search = [&] { return fulltext::search_library(folder, q, path, now); };
@@ -198,7 +203,7 @@ TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
   EXPECT_EQ(r.index, fulltext::IndexUse::None);
   EXPECT_EQ(describe(r.results), scanned);
 
-  fulltext::write_index(folder, folder.stamps(), path);
+  fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
   r = search();
   EXPECT_EQ(r.index, fulltext::IndexUse::Used);
   EXPECT_EQ(describe(r.results), scanned);

@@ -1,5 +1,5 @@
 // Libraries for the search tests: written by hdxbuild's writer into a
-// temporary folder and read back through LibraryFolder, as hdxbuild index
+// temporary folder and read back through LibraryFolder and StoredLibrary, as hdxbuild index
 // and the benchmarks read them; and the comparison of two result lists.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
+#include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 
 namespace hdx {
@@ -12,11 +13,13 @@ namespace hdx {
 namespace {
 
 int run_index(const std::string& config, const std::string& output) {
-  const LibraryFolder library(config);
-  for (const std::string& v : library.missing_volumes())
+  const LibraryFolder folder(config);
+  for (const std::string& v : folder.missing_volumes())
     std::cerr << "hdxbuild: " << v << ": volume file not found; the index holds none of its documents\n";
+  for (const std::string& w : folder.warnings()) std::cerr << "hdxbuild: " << w << "\n";
+  const fulltext::StoredLibrary library(folder);
   const std::filesystem::path out = output.empty() ? fulltext::index_path_for(config) : std::filesystem::path(output);
-  const auto summary = fulltext::write_index(library, library.stamps(), out);
+  const auto summary = fulltext::write_index(library, folder.stamps(library.plain_file_names()), out);
   std::cout << "hdxbuild: indexed " << summary.documents << (summary.documents == 1 ? " document (" : " documents (")
             << summary.words << " words) in " << out.string() << "\n";
   return 0;

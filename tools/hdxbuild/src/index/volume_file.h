@@ -11,16 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "fulltext/library_storage.h"
+
 namespace hdx {
 
-class VolumeFile {
+class VolumeFile : public fulltext::StoredBytes {
  public:
   // Throws BuildError when the file cannot be read or its chunk table is damaged.
   VolumeFile(const std::filesystem::path& path, bool packed);
 
-  std::uint64_t size() const { return size_; }  // logical bytes
+  std::uint64_t size() const override { return size_; }  // logical bytes
   // Bytes [pos, pos + n) of the logical contents, cut at the end; BuildError when damaged.
-  std::span<const std::uint8_t> read(std::uint64_t pos, std::size_t n);
+  std::span<const std::uint8_t> read(std::uint64_t pos, std::size_t n) override;
 
  private:
   const std::vector<std::uint8_t>& chunk(std::size_t k);
