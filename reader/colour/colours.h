@@ -1,17 +1,31 @@
 // The colour set in effect, the colour file and the colour editor.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "reader/colour/color_set.h"
+#include "platform/pc.h"
+#include "reader/keyboard/keyboard.h"
+#include "reader/screen/color_set.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/video.h"
+#include "reader/service/service.h"
 
 namespace lumo {
 
-struct Reader;
-
 class Colours {
  public:
-  explicit Colours(Reader& r) : r_(r) {}
+  // redraw_document shows the current document again from its top, as the
+  // Home command does: the commands above this layer know how.
+  Colours(ColorSet& colors, Screen& screen, Video& video, Keyboard& keyboard, Service& service, Pc& pc,
+          std::function<void()> redraw_document)
+      : colors_(colors),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        service_(service),
+        pc_(pc),
+        redraw_document_(std::move(redraw_document)) {}
 
   ColorSet& colors() { return colors_; }
   const ColorSet& colors() const { return colors_; }
@@ -31,12 +45,14 @@ class Colours {
 
  private:
   void show_item(int item);
-  // The Home command of the document window: the document shown again from
-  // its top in the new colours.
-  void redraw_document();
 
-  Reader& r_;
-  ColorSet colors_;
+  ColorSet& colors_;
+  Screen& screen_;
+  Video& video_;
+  Keyboard& keyboard_;
+  Service& service_;
+  Pc& pc_;
+  std::function<void()> redraw_document_;
   std::string file_path_ = "colors.hdx";  // where the set was found, or is to be written
 };
 

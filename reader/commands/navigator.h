@@ -10,15 +10,36 @@
 
 #include "platform/pc.h"
 #include "reader/commands/view_history.h"
+#include "reader/keyboard/keyboard.h"
+#include "reader/library/library.h"
+#include "reader/screen/color_set.h"
+#include "reader/screen/program_exit.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/video.h"
+#include "reader/search/search.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 
 namespace lumo {
 
-struct Reader;
+class Viewer;
 
 class Navigator {
  public:
-  explicit Navigator(Reader& r) : r_(r) {}
+  Navigator(Document& document, Viewer& viewer, Screen& screen, Video& video, Keyboard& keyboard, Library& library,
+            Search& search, Service& service, Pc& pc, ProgramExit& exit, const ColorSet& colors)
+      : document_(document),
+        viewer_(viewer),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        library_(library),
+        search_(search),
+        service_(service),
+        pc_(pc),
+        exit_(exit),
+        colors_(colors) {}
 
   // Opens the document and shows it from its top; 1 when shown, 0 when it
   // cannot be set up (nothing is drawn then). With user_copy 1 the user's own
@@ -52,7 +73,17 @@ class Navigator {
   void save_screen();
   void restore_screen();
 
-  Reader& r_;
+  Document& document_;
+  Viewer& viewer_;
+  Screen& screen_;
+  Video& video_;
+  Keyboard& keyboard_;
+  Library& library_;
+  Search& search_;
+  Service& service_;
+  Pc& pc_;
+  ProgramExit& exit_;
+  const ColorSet& colors_;
   ViewRecord current_view_;
   ViewHistory history_;
   std::optional<VideoMemory> screen_copy_;  // only while a shell runs

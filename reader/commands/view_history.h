@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-#include "reader/screen/screen_layout.h"
+#include "reader/screen/screen.h"
 #include "reader/service/docid.h"
 #include "reader/text/text_position.h"
 

@@ -18,11 +18,18 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "reader/keyboard/keyboard.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/video.h"
+#include "reader/search/search.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
 
-struct Reader;
+class LinkFollower;
+class Navigator;
 
 // A link mark found on the screen: its line and the offset of the byte
 // after its "<"; line 0 and offset -1 when none.
@@ -36,7 +43,16 @@ std::string copy_label(std::string_view text);
 
 class Viewer {
  public:
-  explicit Viewer(Reader& r) : r_(r) {}
+  Viewer(Document& document, Screen& screen, Video& video, Keyboard& keyboard, Service& service, Search& search,
+         Navigator& navigator, LinkFollower& links)
+      : document_(document),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        service_(service),
+        search_(search),
+        navigator_(navigator),
+        links_(links) {}
 
   // Key commands.
   void home_command();
@@ -119,7 +135,14 @@ class Viewer {
   std::uint16_t walk_link(std::uint16_t handle, bool forward);
   std::string entry_label(std::uint16_t handle);
 
-  Reader& r_;
+  Document& document_;
+  Screen& screen_;
+  Video& video_;
+  Keyboard& keyboard_;
+  Service& service_;
+  Search& search_;
+  Navigator& navigator_;
+  LinkFollower& links_;
   TextPos select_pos_ = 0;
   std::int16_t select_offset_ = -1;
   std::int16_t mark_first_ = -1;

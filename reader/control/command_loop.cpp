@@ -1,5 +1,9 @@
 #include "reader/control/command_loop.h"
 
+#include <array>
+#include <cstdio>
+
+#include "build_stamp.h"
 #include "reader/control/key_table.h"
 #include "reader/reader.h"
 
@@ -28,27 +32,22 @@ void CommandLoop::build_key_dispatch() {
 void CommandLoop::main_control() {
   for (;;) {
     r_.screen.message_home();
-    const KeyCode key = r_.video.get_key();
-    drop_type_ahead();
+    const KeyCode key = r_.keyboard.get_key();
+    r_.keyboard.drop_type_ahead();  // only the first key of a burst of typing is acted on
     r_.screen.show_message("");
     run_key(key);
   }
-}
-
-// Only the first key of a burst of typing is acted on.
-void CommandLoop::drop_type_ahead() {
-  while (r_.pc.key_waiting()) r_.pc.read_waiting_byte();
 }
 
 void CommandLoop::run_key(KeyCode key) {
   const std::array<char, 3> label = key_label(key);
   const std::string_view label_text(label.data(), 2);
   if (r_.document.is_key_link(label_text)) {
-    r_.document.golink(label_text);
+    r_.links.golink(label_text);
     return;
   }
   DocId bound;
-  if (r_.library.configkeylink(key, bound) != 0) {
+  if (r_.library.configkeylink(key, bound, r_.document.ref()) != 0) {
     r_.navigator.open_named(bound);
     return;
   }
@@ -60,7 +59,23 @@ void CommandLoop::run_key(KeyCode key) {
   if (command != nullptr)
     command(r_);
   else
-    r_.service.invalid_key();
+    r_.screen.invalid_key();
+}
+
+}  // namespace lumo
+
+// The build banner of Alt-V, from the stamp fixed when the reader is built.
+
+namespace lumo {
+
+namespace {
+constexpr char kBuildName[] = "LUMO";
+}  // namespace
+
+void CommandLoop::show_build_banner() {
+  std::array<char, 60> banner{};
+  std::snprintf(banner.data(), banner.size(), "%s created %s at %s", kBuildName, stamp::kBuildDate, stamp::kBuildTime);
+  r_.screen.show_message(banner.data());
 }
 
 }  // namespace lumo

@@ -40,8 +40,6 @@ class CommandLoop {
   Command command_for(KeyCode key) const { return key < KEY_CODES ? key_dispatch_[key] : nullptr; }
 
  private:
-  void drop_type_ahead();
-
   Reader& r_;
   std::array<Command, KEY_CODES> key_dispatch_{};
 };

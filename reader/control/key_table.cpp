@@ -6,7 +6,7 @@
 
 namespace lumo {
 
-void invalid_key_command(Reader& r) { r.service.invalid_key(); }
+void invalid_key_command(Reader& r) { r.screen.invalid_key(); }
 
 namespace {
 
@@ -16,8 +16,8 @@ void show_build_banner(Reader& r) { r.control.show_build_banner(); }
 void print_translated(Reader& r) { r.printing.print_translated(); }
 void print_untranslated(Reader& r) { r.printing.print_untranslated(); }
 void previous_document(Reader& r) { r.navigator.previous_document(); }
-void search_command(Reader& r) { r.search.search_command(); }
-void show_search_buffer(Reader& r) { r.search.show_search_buffer(); }
+void search_command(Reader& r) { r.search_commands.search_command(); }
+void show_search_buffer(Reader& r) { r.search_commands.show_search_buffer(); }
 void show_control_command(Reader& r) { r.viewer.show_control_command(); }
 void color_editor(Reader& r) { r.colours.color_editor(); }
 void dos_shell(Reader& r) { r.navigator.dos_shell(); }

@@ -57,13 +57,6 @@ void Startup::run(const Options& options) {
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");
 }
 
-void Startup::shutdown(int status) {
-  r_.screen.show_message("Exit program.");
-  r_.video.clear_screen();
-  r_.video.screen_restore();
-  r_.video.set_border(0);
-  r_.pc.exit_process(status);
-  std::abort();  // exit_process never returns; this tells the compiler so
-}
+void Startup::shutdown(int status) { r_.exit.shutdown(status); }
 
 }  // namespace lumo

@@ -8,18 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc.h"
 #include "reader/library/file_layer.h"
 #include "reader/library/library_config.h"
 #include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
 
 namespace lumo {
 
-struct Reader;
-
 class Library {
  public:
-  explicit Library(Reader& r);
+  Library(Pc& pc, Service& service);
 
   // Configuration.
   // Reads base name + ".cfg" (else the base name) into config(); any fault
@@ -40,7 +40,6 @@ class Library {
   // Non-zero and the filled docid when a configured binding for the key leads
   // to a found name. The bindings are those of the domain of the current
   // document's volume, then the library's.
-  int configkeylink(std::uint16_t key, DocId& id);
   int configkeylink(std::uint16_t key, DocId& id, const DocId& current);
   // The handle of the docid's file with the pending start and length set;
   // a handle that is not open (-1) when the docid cannot be opened.
@@ -79,7 +78,8 @@ class Library {
   // Walks the hash chain of the name in the open directory file; 0 if not there.
   std::uint32_t search_directory(DocHandle& file, std::string_view doc_name, bool skip_deleted, bool packed_reads);
 
-  Reader& r_;
+  Pc& pc_;
+  Service& service_;
   LibraryConfig config_;
   FileLayer layer_;
   std::int32_t pending_start_ = 0;

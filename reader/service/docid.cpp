@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -23,9 +24,9 @@ void docid_make(DocId& dest, const std::uint8_t* volume_and_offset) {
 }
 
 DocId docid_for(std::uint16_t volume, std::uint32_t offset) {
-  const std::uint8_t six[6] = {static_cast<std::uint8_t>(volume >> 8), static_cast<std::uint8_t>(volume),
+  const std::uint8_t six[6] = {static_cast<std::uint8_t>(volume >> 8),  static_cast<std::uint8_t>(volume),
                                static_cast<std::uint8_t>(offset >> 24), static_cast<std::uint8_t>(offset >> 16),
-                               static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset)};
+                               static_cast<std::uint8_t>(offset >> 8),  static_cast<std::uint8_t>(offset)};
   DocId id;
   docid_make(id, six);
   return id;
@@ -40,12 +41,8 @@ bool docid_make_file(DocId& dest, std::string_view name) {
   return n == name.size();
 }
 
-std::uint16_t docid_volume(const DocId& id) {
-  return id.kind() == DOCID_VOLUME ? get_be16(id.bytes.data() + 1) : 0;
-}
+std::uint16_t docid_volume(const DocId& id) { return id.kind() == DOCID_VOLUME ? get_be16(id.bytes.data() + 1) : 0; }
 
-std::uint32_t docid_offset(const DocId& id) {
-  return id.kind() == DOCID_VOLUME ? get_be32(id.bytes.data() + 3) : 0;
-}
+std::uint32_t docid_offset(const DocId& id) { return id.kind() == DOCID_VOLUME ? get_be32(id.bytes.data() + 3) : 0; }
 
 }  // namespace lumo

@@ -27,9 +27,6 @@ void reverse_bytes(std::uint8_t* start, std::size_t count);
 // reverse_bytes over first..last inclusive.
 void reverse_span(std::uint8_t* first, std::uint8_t* last);
 
-std::uint16_t get_be16(const std::uint8_t* bytes);
-std::uint32_t get_be32(const std::uint8_t* bytes);
-
 // The hash of a document name, 0..32767, exactly as the volumes store it.
 std::uint16_t name_hash(std::string_view name);
 

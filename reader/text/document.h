@@ -7,22 +7,26 @@
 #include <span>
 #include <string_view>
 
+#include "reader/library/library.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
+#include "reader/text/buffer_pool.h"
 #include "reader/text/current_doc.h"
+#include "reader/text/text_display.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
 
-struct Reader;
 struct TextBuffer;
 struct DocumentRecord;
 struct HeaderRest;
 
 class Document {
  public:
-  explicit Document(Reader& r) : r_(r) {}
+  Document(BufferPool& pool, Library& library, Service& service, TextDisplay& display)
+      : pool_(pool), library_(library), service_(service), display_(display) {}
 
-  // Set-up (document_setup.cpp).
+  // Set-up.
   // 1 when the document is now current; 0 when it was refused (an all-zero
   // docid, a file that cannot be opened, a damaged header), the current
   // document then left as it was.
@@ -46,7 +50,7 @@ class Document {
   bool is_index_or_list() const { return is_index() || is_list(); }
   bool is_contents_list() const { return is_index() && doc_.submode == 1; }
 
-  // Lines (text_lines.cpp).
+  // Lines.
   // The byte of the position in the pool (its chunk becomes current), or
   // nullptr for 0.
   const std::uint8_t* pos_ptr(TextPos p);
@@ -54,7 +58,8 @@ class Document {
   TextPos next_line(TextPos p);
   TextPos prev_line(TextPos p);
   TextPos raw_next_line(TextPos p);
-  void show_line(TextPos p);
+  // The bytes of the line up to and including its line feed; empty for 0.
+  std::span<const std::uint8_t> line_at(TextPos p);
   // The line after `line` (of `length` bytes), or the first shown line for
   // nullptr; nullptr at the end of the text. length becomes the returned
   // line's length, its line feed included.
@@ -69,16 +74,13 @@ class Document {
   void goto_top();
   void goto_end();
 
-  // Links (links.cpp).
+  // Links.
   LinkHandle find_link(std::string_view text) const;
   LinkHandle next_link(LinkHandle h) const;
   LinkHandle prev_link(LinkHandle h) const;
   std::string_view link_label(LinkHandle h) const;
   bool has_links() const { return doc_.link_record_offset != 0; }
   int is_key_link(std::string_view label) const;
-  void golink(std::string_view label);
-  int run_function(const std::uint8_t* target);
-  void key_link(std::uint16_t key);
 
  private:
   // The chunk's valid bytes.
@@ -91,10 +93,11 @@ class Document {
   // file back into the file layer; result 0.
   int refuse(std::initializer_list<TextBuffer*> read);
   void reopen_current();
-  // Follows an entry: runs its function or opens the document it names.
-  void follow(LinkHandle h, std::string_view typed);
 
-  Reader& r_;
+  BufferPool& pool_;
+  Library& library_;
+  Service& service_;
+  TextDisplay& display_;
   CurrentDoc doc_;
   TextPos top_pos_ = 0;  // the first shown line, 0 until found
 };

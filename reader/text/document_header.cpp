@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 #include "reader/text/link_table.h"
 

@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
-
-bool Legend::append(std::string_view text, std::size_t limit) {
-  limit = std::min(limit, kCapacity);
-  if (size_ + text.size() > limit) return false;
-  std::memcpy(chars_.data() + size_, text.data(), text.size());
-  size_ += text.size();
-  chars_[size_] = '\0';
-  return true;
-}
-
-void Legend::cut(std::size_t length) {
-  size_ = std::min(size_, length);
-  chars_[size_] = '\0';
-}
 
 bool LinkTable::load(std::span<const std::uint8_t> record) {
   clear();
@@ -88,12 +75,18 @@ namespace {
 // The name the legend gives a key label; empty for keys it does not name.
 std::string_view key_name(int key) {
   switch (key) {
-    case 27: return "<Esc>";
-    case 0x13B: return "<F1>";
-    case 0x13C: return "<F2>";
-    case 0x13D: return "<F3>";
-    case 0x13E: return "<F4>";
-    default: return {};
+    case 27:
+      return "<Esc>";
+    case 0x13B:
+      return "<F1>";
+    case 0x13C:
+      return "<F2>";
+    case 0x13D:
+      return "<F3>";
+    case 0x13E:
+      return "<F4>";
+    default:
+      return {};
   }
 }
 

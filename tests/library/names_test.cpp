@@ -211,7 +211,7 @@ TEST_F(Names, ConfigKeyLinks) {
   EXPECT_EQ(link(317, in_man), "-");  // not bound
   // With no document set up yet the current docid is all zero: volume 0.
   DocId id;
-  EXPECT_NE(library().configkeylink(315, id), 0);
+  EXPECT_NE(library().configkeylink(315, id, t.reader.document.ref()), 0);
   EXPECT_EQ(id, docid_for(3, vol3.offsets[0]));
   EXPECT_EQ(testing::fatal_code_of(t, [&] { link(315, docid_for(9, 4)); }), "vu864");
 }

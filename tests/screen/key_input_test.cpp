@@ -21,9 +21,9 @@ TEST_P(GetKeyTable, ComposesAndSwitches) {
   const KeyCase& c = GetParam();
   t.pc.push_keys(c.typed);
   std::vector<KeyCode> got;
-  while (t.pc.keys_left() > 0) got.push_back(video().get_key());
+  while (t.pc.keys_left() > 0) got.push_back(t.reader.keyboard.get_key());
   EXPECT_EQ(got, c.got);
-  EXPECT_EQ(video().debug_mode(), c.debug_after);
+  EXPECT_EQ(t.reader.keyboard.debug_mode(), c.debug_after);
 }
 
 const KeyCase kKeyCases[] = {

@@ -1,3 +1,4 @@
+#include "reader/print/printer_status.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace lumo::testing {
@@ -129,9 +130,9 @@ TEST_F(ScreenTest, ScreenInitTakesModeThreeAndTheBorderAndRestoreGivesTheModeBac
 
 TEST_F(ScreenTest, CharClassesOfTheMarkup) {
   const std::pair<int, CharClass> cases[] = {
-      {0x00, CC_END},   {0x0A, CC_END},    {0x0D, CC_END},      {0x14, CC_END},      {0x1F, CC_END},
-      {0x08, CC_ERASE}, {0x1E, CC_BLANK},  {0xFA, CC_BLANK},    {'\\', CC_ESCAPE},   {'[', CC_MARK_ON},
-      {']', CC_MARK_OFF}, {'|', CC_TEXT},  {0x09, CC_TEXT},     {0xFF, CC_TEXT},     {' ', CC_TEXT},
+      {0x00, CC_END},     {0x0A, CC_END},   {0x0D, CC_END},   {0x14, CC_END},    {0x1F, CC_END},
+      {0x08, CC_ERASE},   {0x1E, CC_BLANK}, {0xFA, CC_BLANK}, {'\\', CC_ESCAPE}, {'[', CC_MARK_ON},
+      {']', CC_MARK_OFF}, {'|', CC_TEXT},   {0x09, CC_TEXT},  {0xFF, CC_TEXT},   {' ', CC_TEXT},
   };
   for (const auto& [c, cls] : cases) EXPECT_EQ(video().char_class(static_cast<std::uint8_t>(c)), cls) << c;
   video().set_bar_terminator(true);
@@ -145,7 +146,7 @@ TEST_F(ScreenTest, PrinterReadyOnlyForTheReadyStatuses) {
                                                  {0xD0, false}, {0x30, false}, {0x00, false}};
   for (const auto& [status, ready] : cases) {
     t.pc.set_printer_status(status);
-    EXPECT_EQ(video().printer_ready(), ready) << int(status);
+    EXPECT_EQ(printer_ready(t.pc), ready) << int(status);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/docid.h"
 
 namespace lumo {
@@ -34,7 +35,7 @@ TEST(PrefixMatch, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(prefix_match("anything", ""));
   EXPECT_TRUE(prefix_match("", ""));
   EXPECT_FALSE(prefix_match("\x84x", "\x8Ex"));  // Ä is not folded to ä
-  EXPECT_FALSE(prefix_match("[", "{"));           // only A-Z are folded
+  EXPECT_FALSE(prefix_match("[", "{"));          // only A-Z are folded
 }
 
 TEST(CopyUntil, StopsAtSizeStopSetOrEnd) {

@@ -1,12 +1,11 @@
-// get_key: the hidden debug switch and the accent composition over the BIOS keys.
+#include "reader/keyboard/keyboard.h"
+
 #include "platform/key_codes.h"
-#include "reader/reader.h"
-#include "reader/screen/accent_composition.h"
-#include "reader/screen/video.h"
+#include "reader/keyboard/accent_composition.h"
 
 namespace lumo {
 
-KeyCode Video::read_key_switching_debug() {
+KeyCode Keyboard::read_key_switching_debug() {
   KeyCode key = read_bios_key();
   while (key == key::CtrlF8) {  // flips debug_mode, never passed on
     debug_mode_ = !debug_mode_;
@@ -15,7 +14,7 @@ KeyCode Video::read_key_switching_debug() {
   return key;
 }
 
-KeyCode Video::get_key() {
+KeyCode Keyboard::get_key() {
   const KeyCode first = read_key_switching_debug();
   if (first != kAccentLead) return first;
   const KeyCode base = read_key_switching_debug();
@@ -24,6 +23,10 @@ KeyCode Video::get_key() {
   if (mark == kDoubleQuote) mark = ':';
   if (const auto composed = compose_accent(base, mark)) return *composed;
   return mark;
+}
+
+void Keyboard::drop_type_ahead() {
+  while (pc_.key_waiting()) pc_.read_waiting_byte();
 }
 
 }  // namespace lumo

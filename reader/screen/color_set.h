@@ -25,9 +25,8 @@ inline constexpr int kColorWords = 9;
 
 // The words in file order, for code that walks them by number.
 inline constexpr std::array<std::uint16_t ColorSet::*, kColorWords> kColorWordMembers = {
-    &ColorSet::main,        &ColorSet::highlight,   &ColorSet::help,
-    &ColorSet::border,      &ColorSet::help_border, &ColorSet::top_line,
-    &ColorSet::bottom_line, &ColorSet::cursor_select, &ColorSet::reserved,
+    &ColorSet::main,     &ColorSet::highlight,   &ColorSet::help,          &ColorSet::border,   &ColorSet::help_border,
+    &ColorSet::top_line, &ColorSet::bottom_line, &ColorSet::cursor_select, &ColorSet::reserved,
 };
 
 }  // namespace lumo

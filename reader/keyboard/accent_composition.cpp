@@ -1,4 +1,4 @@
-#include "reader/screen/accent_composition.h"
+#include "reader/keyboard/accent_composition.h"
 
 #include <string_view>
 

@@ -14,11 +14,13 @@
 #include <span>
 #include <string_view>
 
+#include "reader/screen/color_set.h"
+#include "reader/screen/video.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
-
-struct Reader;
 
 struct Window {
   std::int16_t top = 0;          // first row of the body: always header_rows
@@ -34,7 +36,8 @@ inline constexpr std::string_view kMessageHint = "F6 to go back   F1-HELP";
 
 class Screen {
  public:
-  explicit Screen(Reader& r) : r_(r) {}
+  Screen(Video& video, Document& document, const ColorSet& colors, Service& service)
+      : video_(video), document_(document), colors_(colors), service_(service) {}
 
   // The body blanked in the main colour, nothing shown, the cursor at its top.
   void win_clear();
@@ -42,6 +45,8 @@ class Screen {
   // moves the cursor to the next row.
   void win_put_line(std::span<const std::uint8_t> text, TextPos position);
   void win_put_line(std::string_view text, TextPos position);
+  // The line of the current document at p (nothing for 0) put at the cursor.
+  void show_line(TextPos p);
   // Make room for one more line at the bottom / at the top of the body.
   void win_scroll_up();
   void win_scroll_down();
@@ -77,8 +82,16 @@ class Screen {
   void show_message(std::span<const std::uint8_t> text);
   void show_message(std::string_view text);
 
+  // The replies that many commands share; the first two with the bell.
+  void invalid_key();
+  void invalid_selection();
+  void end_of_document();
+
  private:
-  Reader& r_;
+  Video& video_;
+  Document& document_;
+  const ColorSet& colors_;
+  Service& service_;
   Window window_;
   TextPos first_shown_ = 0;
   TextPos last_shown_ = 0;
