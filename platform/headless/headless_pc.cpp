@@ -1,5 +1,7 @@
 #include "platform/headless/headless_pc.h"
 
+#include "platform/key_codes.h"
+
 namespace lumo {
 
 void HeadlessPc::push_keys(const std::vector<KeyCode>& keys) {
@@ -39,7 +41,7 @@ int HeadlessPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   const KeyCode key = bursts_.front().front();
   bursts_.front().pop_front();
-  return key < 0x100 ? key : 0;
+  return key < key::FirstExtended ? key : 0;
 }
 
 std::uint32_t HeadlessPc::hundredths_since_midnight() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/key_codes.h"
 #include "platform/terminal/child_shell.h"
 #include "platform/terminal/colour_mapping.h"
 #include "platform/terminal/painter.h"
@@ -181,7 +182,7 @@ bool TerminalPc::key_waiting() {
 int TerminalPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   for (;;) {
-    if (const auto key = decoder_.next(monotonic_millis())) return *key < 0x100 ? *key : 0;
+    if (const auto key = decoder_.next(monotonic_millis())) return *key < key::FirstExtended ? *key : 0;
     if (!decoder_.holds_bytes()) return -1;
     wait_for_input(decoder_timeout());
   }

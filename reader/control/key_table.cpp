@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/key_codes.h"
 #include "reader/reader.h"
 
 namespace lumo {
@@ -33,32 +34,32 @@ void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
 
 constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
-    {0x12D, exit_prompt},           // Alt-X
-    {0x12F, show_build_banner},     // Alt-V
-    {0x13F, print_translated},      // F5
-    {0x158, print_untranslated},    // Shift-F5
-    {0x140, previous_document},     // F6
-    {0x141, search_command},        // F7
-    {0x15A, show_search_buffer},    // Shift-F7
-    {0x16F, show_control_command},  // Alt-F8
-    {0x170, color_editor},          // Alt-F9
-    {0x15D, invalid_key_command},   // Shift-F10
-    {0x171, dos_shell},             // Alt-F10
-    {0x144, invalid_key_command},   // F10
-    {0x151, page_down},             // PgDn
-    {0x149, page_up},               // PgUp
-    {0x147, home_command},          // Home
-    {0x14F, end_command},           // End
-    {0x148, cursor_up},             // Up
-    {0x150, cursor_down},           // Down
-    {0x14B, cursor_up},             // Left
-    {0x14D, cursor_down},           // Right
-    {0x0D, enter_command},          // Enter
-    {0x1B, menu_command},           // Esc
+    {key::AltX, exit_prompt},
+    {key::AltV, show_build_banner},
+    {key::F5, print_translated},
+    {key::ShiftF5, print_untranslated},
+    {key::F6, previous_document},
+    {key::F7, search_command},
+    {key::ShiftF7, show_search_buffer},
+    {key::AltF8, show_control_command},
+    {key::AltF9, color_editor},
+    {key::ShiftF10, invalid_key_command},
+    {key::AltF10, dos_shell},
+    {key::F10, invalid_key_command},
+    {key::PgDn, page_down},
+    {key::PgUp, page_up},
+    {key::Home, home_command},
+    {key::End, end_command},
+    {key::Up, cursor_up},
+    {key::Down, cursor_down},
+    {key::Left, cursor_up},
+    {key::Right, cursor_down},
+    {key::Enter, enter_command},
+    {key::Esc, menu_command},
     {'-', previous_document},
     {'+', menu_command},
-    {' ', space_command},
-    {0x09, tab_command},  // Tab
+    {key::Space, space_command},
+    {key::Tab, tab_command},
     {KEY_TABLE_END, nullptr},
 }};
 

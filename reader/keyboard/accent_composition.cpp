@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/key_codes.h"
+
 namespace lumo {
 
 namespace {
@@ -9,7 +11,7 @@ constexpr std::string_view kAccentBases = "CueaciAEoyOUNn1?!";
 }  // namespace
 
 bool is_accent_base(KeyCode key) {
-  return key < 0x100 && key != 0 && kAccentBases.find(static_cast<char>(key)) != std::string_view::npos;
+  return key < key::FirstExtended && key != 0 && kAccentBases.find(static_cast<char>(key)) != std::string_view::npos;
 }
 
 std::optional<std::uint8_t> compose_accent(KeyCode base, KeyCode mark) {

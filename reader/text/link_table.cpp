@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_codes.h"
 #include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
@@ -75,15 +76,15 @@ namespace {
 // The name the legend gives a key label; empty for keys it does not name.
 std::string_view key_name(int key) {
   switch (key) {
-    case 27:
+    case key::Esc:
       return "<Esc>";
-    case 0x13B:
+    case key::F1:
       return "<F1>";
-    case 0x13C:
+    case key::F2:
       return "<F2>";
-    case 0x13D:
+    case key::F3:
       return "<F3>";
-    case 0x13E:
+    case key::F4:
       return "<F4>";
     default:
       return {};
@@ -106,7 +107,7 @@ std::int16_t append_labels(const LinkTable& table, Legend& legend) {
     if (b1 >= 128) key = b1 - 256;
     std::array<char, 8> text{' '};
     std::size_t n = 1;
-    if (key < 32 || (key >= 256 && key <= 511)) {
+    if (key < ' ' || (key >= key::FirstExtended && key <= key::LastExtended)) {
       const std::string_view name = key_name(key);
       std::copy(name.begin(), name.end(), text.begin() + 1);
       n += name.size();

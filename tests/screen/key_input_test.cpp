@@ -40,10 +40,10 @@ const KeyCase kKeyCases[] = {
     {"CapitalNTilde", {kBq, 'N', '~'}, {0xA5}, false},
     {"CapitalCCedilla", {kBq, 'C', ','}, {0x80}, false},
     {"BaseIsCaseSensitive", {kBq, 'c', ':'}, {':'}, false},
-    {"PlainKeysPass", {'a', 0x13B, 0x12D}, {'a', 0x13B, 0x12D}, false},
-    {"CtrlF8OnlySwitches", {0x165, 'a'}, {'a'}, true},
-    {"CtrlF8TwiceSwitchesBack", {0x165, 0x165, 'a'}, {'a'}, false},
-    {"CtrlF8InsideAComposition", {0x165, kBq, 0x165, 'e', 0x165, '\''}, {0x82}, true},
+    {"PlainKeysPass", {'a', key::F1, key::AltX}, {'a', key::F1, key::AltX}, false},
+    {"CtrlF8OnlySwitches", {key::CtrlF8, 'a'}, {'a'}, true},
+    {"CtrlF8TwiceSwitchesBack", {key::CtrlF8, key::CtrlF8, 'a'}, {'a'}, false},
+    {"CtrlF8InsideAComposition", {key::CtrlF8, kBq, key::CtrlF8, 'e', key::CtrlF8, '\''}, {0x82}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, GetKeyTable, ::testing::ValuesIn(kKeyCases),

@@ -1,5 +1,6 @@
 // F7 and Shift-F7 on libraries written by hdx_writer: the Search Buffer
 // built from an index, the search within a document, the pattern prompt.
+#include "platform/key_codes.h"
 #include "tests/commands/scenario.h"
 
 namespace lumo::testing {
@@ -7,7 +8,7 @@ namespace {
 
 using hdx::Kind;
 
-constexpr KeyCode F7 = 0x141, ShiftF7 = 0x15A, Backspace = 0x08;
+constexpr KeyCode F7 = key::F7, ShiftF7 = key::ShiftF7, Backspace = key::Backspace;
 
 class SearchCommand : public Scenario {
  protected:
@@ -134,7 +135,7 @@ TEST_F(SearchCommand, PromptEditing) {
   // 64 characters end the input without Enter: the next key is a command.
   std::vector<KeyCode> long_pattern{F7};
   for (int i = 0; i < 64; ++i) long_pattern.push_back('z');
-  long_pattern.push_back(0x12F);  // Alt-V, the build banner
+  long_pattern.push_back(key::AltV);  // Alt-V, the build banner
   press(long_pattern);
   EXPECT_EQ(t.reader.search.search_pattern(), std::string(64, 'z'));
   EXPECT_EQ(message().substr(0, 12), "LUMO created");
