@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/key_codes.h"
+#include "platform/printer/print_device.h"
 #include "platform/terminal/child_shell.h"
 #include "platform/terminal/colour_mapping.h"
 #include "platform/terminal/painter.h"
@@ -188,10 +189,7 @@ int TerminalPc::read_waiting_byte() {
   }
 }
 
-std::uint8_t TerminalPc::printer_status() {
-  const char* path = std::getenv("PATH");
-  return executable_on_path("lp", path ? path : "") ? kPrinterReady : kPrinterAbsent;
-}
+std::uint8_t TerminalPc::printer_status() { return print_spooler_reachable() ? kPrinterReady : kPrinterAbsent; }
 
 // Callers wait on the clock in busy loops; a short sleep keeps them from
 // spinning a core.
