@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/scripted_run.h"
 #include "platform/key_codes.h"
 #include "reader/colour/color_items.h"
 #include "tests/screen/plain_document.h"
@@ -38,10 +39,7 @@ class ColourEditorTest : public ::testing::Test {
   // screen shows where it stood.
   void edit(const std::vector<KeyCode>& keys) {
     t.pc.push_keys(keys);
-    try {
-      t.reader.colours.color_editor();
-    } catch (const KeysExhausted&) {
-    }
+    run_scripted([&] { t.reader.colours.color_editor(); });
   }
 
   // The message part of row 24, before the hint.
