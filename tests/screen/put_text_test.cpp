@@ -18,7 +18,7 @@ struct PutTextCase {
 
 class PutTextTable : public ScreenTest, public ::testing::WithParamInterface<PutTextCase> {};
 
-TEST_P(PutTextTable, ShowsCellsAndReturnsTheEndCharacter) {
+TEST_P(PutTextTable, Cells) {
   const PutTextCase& c = GetParam();
   video().set_bar_terminator(c.bar_ends);
   video().set_cursor(0, 0);
