@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -10,8 +11,17 @@
 
 namespace lumo {
 
+bool InputFile::read_allowed() {
+  if (faults_ == nullptr) return true;
+  if (const int error = faults_->before_read()) {
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
 std::size_t InputFile::read(std::span<std::uint8_t> dest) {
-  if (!file_ || dest.empty()) return 0;
+  if (!file_ || dest.empty() || !read_allowed()) return 0;
   return std::fread(dest.data(), 1, dest.size(), file_.get());
 }
 
@@ -30,7 +40,7 @@ std::int64_t InputFile::size() {
 }
 
 bool InputFile::read_line(std::span<char> dest) {
-  if (!file_ || dest.size() < 2) return false;
+  if (!file_ || dest.size() < 2 || !read_allowed()) return false;
   return std::fgets(dest.data(), static_cast<int>(dest.size()), file_.get()) != nullptr;
 }
 
@@ -109,7 +119,13 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
 InputFile FileSystem::open_read(std::string_view name) const {
   const auto path = resolve(name);
   if (!path) return InputFile();
-  return InputFile(std::fopen(path->c_str(), "rb"));
+  if (faults_ != nullptr) {
+    if (const int error = faults_->before_open()) {
+      errno = error;
+      return InputFile();
+    }
+  }
+  return InputFile(std::fopen(path->c_str(), "rb"), faults_);
 }
 
 }  // namespace lumo

@@ -189,6 +189,8 @@ int TerminalPc::read_waiting_byte() {
   }
 }
 
+std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name) { return open_print_device(name); }
+
 std::uint8_t TerminalPc::printer_status() { return print_spooler_reachable() ? kPrinterReady : kPrinterAbsent; }
 
 // Callers wait on the clock in busy loops; a short sleep keeps them from

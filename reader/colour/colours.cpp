@@ -52,7 +52,7 @@ void Colours::load_colors(const std::string& file_name) {
 
 bool Colours::save_colors() {
   const ColorFileBytes bytes = encode(colors_);
-  switch (replace_file(file_path_, bytes)) {
+  switch (pc_.write_whole(file_path_, bytes)) {
     case ReplaceResult::written:
       return true;
     case ReplaceResult::cannot_create:

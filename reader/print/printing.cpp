@@ -19,7 +19,7 @@ void Printing::print_job(bool translate) {
     screen_.show_message("Printer not ready.");
     return;
   }
-  auto device = open_print_device(params_.device_name());
+  auto device = pc_.open_printer(params_.device_name());
   if (!device) {
     screen_.show_message("Cannot access printer.");
     return;
