@@ -21,8 +21,15 @@ bool InputFile::read_allowed() {
 }
 
 std::size_t InputFile::read(std::span<std::uint8_t> dest) {
-  if (!file_ || dest.empty() || !read_allowed()) return 0;
-  return std::fread(dest.data(), 1, dest.size(), file_.get());
+  last_read_failed_ = false;
+  if (!file_ || dest.empty()) return 0;
+  if (!read_allowed()) {
+    last_read_failed_ = true;
+    return 0;
+  }
+  const std::size_t n = std::fread(dest.data(), 1, dest.size(), file_.get());
+  last_read_failed_ = n < dest.size() && std::ferror(file_.get()) != 0;
+  return n;
 }
 
 bool InputFile::seek(std::int64_t offset) {

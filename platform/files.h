@@ -31,6 +31,8 @@ class InputFile {
 
   // Reads up to dest.size() bytes; returns the count read (0 at the end or on error).
   std::size_t read(std::span<std::uint8_t> dest);
+  // Whether the last read stopped on an error rather than at the end of the file.
+  bool last_read_failed() const { return last_read_failed_; }
   // Positions from the start of the file; false when it fails.
   bool seek(std::int64_t offset);
   std::int64_t tell();
@@ -50,6 +52,7 @@ class InputFile {
 
   std::unique_ptr<std::FILE, Closer> file_;
   FileFaults* faults_ = nullptr;
+  bool last_read_failed_ = false;
 };
 
 class FileSystem {

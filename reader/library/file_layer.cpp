@@ -160,7 +160,9 @@ int FileLayer::doc_read(std::uint8_t* buffer, std::uint16_t count) {
     return static_cast<int>(n);
   }
   if (!doc_handle_.file.is_open()) return -1;
-  return static_cast<int>(doc_handle_.file.read(std::span<std::uint8_t>(buffer, n)));
+  const std::size_t got = doc_handle_.file.read(std::span<std::uint8_t>(buffer, n));
+  // A read that fails is no end of the document.
+  return doc_handle_.file.last_read_failed() ? -1 : static_cast<int>(got);
 }
 
 void FileLayer::memdoc_begin() {

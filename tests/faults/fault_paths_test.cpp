@@ -101,5 +101,27 @@ TEST_F(FaultPaths, ReadFaultInAPackedVolumeIsADiskReadError) {
   EXPECT_TRUE(shows("Disk read error."));
 }
 
+// A read that fails in the middle of a plain volume or a plain text file is
+// a disk read error, not the end of the document.
+TEST_F(FaultPaths, ReadFaultInAPlainVolumeIsADiskReadError) {
+  start_on("vol1.ddb");
+  faults().fail_nth(Op::read, 1, EIO);
+  press({key::End});
+  EXPECT_EQ(t.reader.service.last_error_code(), "bu96");
+  EXPECT_TRUE(shows("Disk read error."));
+}
+
+TEST_F(FaultPaths, ReadFaultInAPlainFileIsADiskReadError) {
+  dir.write("notes.txt", numbered_lines(3000));
+  start_on("vol1.ddb");
+  DocId notes;
+  ASSERT_TRUE(docid_make_file(notes, "notes.txt"));
+  ASSERT_EQ(t.reader.navigator.open_doc(notes), 1);
+  faults().fail_nth(Op::read, 1, EIO);
+  press({key::End});
+  EXPECT_EQ(t.reader.service.last_error_code(), "bu96");
+  EXPECT_TRUE(shows("Disk read error."));
+}
+
 }  // namespace
 }  // namespace lumo::testing
