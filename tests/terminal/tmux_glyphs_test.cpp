@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/terminal/cp437_glyphs.h"
-#include "tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace lumo::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace lumo::test {
 namespace {

@@ -31,7 +31,8 @@ class TmuxSession {
   static bool available();
 
   // Starts `command` in a new session with these environment settings.
-  TmuxSession(const std::string& command, const std::vector<std::string>& environment);
+  // Without the status line the pane takes all 25 rows of the window.
+  TmuxSession(const std::string& command, const std::vector<std::string>& environment, bool status_line = true);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -41,6 +42,9 @@ class TmuxSession {
   void send_text(const std::string& text) const;    // literal text
   std::vector<std::string> lines() const;           // the pane's text, one string a row
   std::vector<PaneRow> cells() const;               // with attributes
+  std::string coloured_text() const;                // capture-pane -p -e: the text and its SGR sequences
+  // The coloured text once it has stopped changing (polled for up to 10 seconds).
+  std::string settled_text() const;
   std::string display(const std::string& format) const;
 
   // Polls the pane until `ok` holds for its lines; false on timeout.
@@ -50,6 +54,7 @@ class TmuxSession {
 
  private:
   std::string socket_;
+  std::string config_;  // the server's configuration file; empty for none
   int server_pid_ = 0;
   std::string socket_path_;
 };

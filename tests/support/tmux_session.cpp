@@ -1,4 +1,4 @@
-#include "tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 #include <unistd.h>
 
@@ -207,15 +207,19 @@ std::string shell_quote(const std::string& s) {
 
 bool TmuxSession::available() { return run_command("command -v tmux >/dev/null 2>&1 && echo yes") == "yes\n"; }
 
-TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& environment) {
+TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& environment, bool status_line) {
   static int counter = 0;
   socket_ = "lumo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  if (!status_line) {
+    config_ = "/tmp/" + socket_ + ".conf";
+    std::ofstream(config_) << "set -g status off\n";
+  }
   std::string env = "env";
   for (const auto& e : environment) env += " " + shell_quote(e);
   // The server itself runs in a UTF-8 locale, or capture-pane turns
   // line-drawing cells into letters.
-  run_command("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
-              shell_quote(env + " " + command) + " 2>&1");
+  run_command("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f " + (config_.empty() ? "/dev/null" : config_) +
+              " new-session -d -x 80 -y 25 " + shell_quote(env + " " + command) + " 2>&1");
   tmux("set-option -g escape-time 10");
   tmux("set-option -g remain-on-exit on");
   server_pid_ = std::atoi(display("#{pid}").c_str());
@@ -231,6 +235,7 @@ TmuxSession::~TmuxSession() {
     if (process_running(server_pid_)) ::kill(server_pid_, SIGKILL);
   }
   if (socket_path_.rfind("/", 0) == 0) ::unlink(socket_path_.c_str());
+  if (!config_.empty()) ::unlink(config_.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& args) const {
@@ -249,6 +254,19 @@ std::vector<std::string> TmuxSession::lines() const {
 }
 
 std::vector<PaneRow> TmuxSession::cells() const { return parse_capture(tmux("capture-pane -p -e -N")); }
+
+std::string TmuxSession::coloured_text() const { return tmux("capture-pane -p -e"); }
+
+std::string TmuxSession::settled_text() const {
+  std::string last = coloured_text();
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string now = coloured_text();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
 
 std::string TmuxSession::display(const std::string& format) const {
   std::string out = tmux("display-message -p " + shell_quote(format));
