@@ -104,7 +104,7 @@ void BM_IndexSearch(benchmark::State& state) {
   for (auto _ : state) {
     s.find(kRareWord);
     state.PauseTiming();
-    if (s.reader().document.current().ref.kind() != lumo::DOCID_MEMORY) {
+    if (s.reader().document.current().ref.kind() != lumo::kDocidMemory) {
       state.SkipWithError("the Search Buffer was not shown");
       break;
     }

@@ -8,7 +8,7 @@
 namespace lumo {
 
 void SearchCommands::search_command() {
-  if (document_.current().ref.kind() == DOCID_MEMORY) {
+  if (document_.current().ref.kind() == kDocidMemory) {
     screen_.show_message("Can't search the Search Buffer.");
     return;
   }

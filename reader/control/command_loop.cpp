@@ -25,7 +25,7 @@ void CommandLoop::build_key_dispatch() {
   key_dispatch_.fill(invalid_key_command);
   for (const KeyTableEntry& entry : key_table()) {
     if (entry.key & 0x8000) break;
-    if (entry.key < KEY_CODES) key_dispatch_[entry.key] = entry.command;
+    if (entry.key < kKeyCodes) key_dispatch_[entry.key] = entry.command;
   }
 }
 

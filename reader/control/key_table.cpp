@@ -60,7 +60,7 @@ constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
-    {KEY_TABLE_END, nullptr},
+    {kKeyTableEnd, nullptr},
 }};
 
 }  // namespace

@@ -175,14 +175,14 @@ DocHandle Library::open_volume_file(std::string_view volume_name) {
 
 DocHandle Library::open_ref(const DocId& id) {
   switch (id.kind()) {
-    case DOCID_MEMORY: {
+    case kDocidMemory: {
       if (!layer_.memdoc_exists()) return DocHandle();  // no search has run yet
       layer_.reset_volume_state();
       pending_start_ = 0;
       pending_length_ = layer_.memdoc_length();
       return DocHandle::memory_document();
     }
-    case DOCID_PLAIN_FILE: {
+    case kDocidPlainFile: {
       DocHandle handle;
       handle.file = pc_.files().open_read(id.file_name());
       if (!handle.is_open()) return handle;
@@ -203,7 +203,7 @@ DocHandle Library::open_ref(const DocId& id) {
       pending_length_ = static_cast<std::int32_t>(length);
       return handle;
     }
-    case DOCID_VOLUME: {
+    case kDocidVolume: {
       const Volume* v = find_volume(docid_volume(id));
       if (v == nullptr) return DocHandle();
       DocHandle handle = open_volume_file(v->name);

@@ -10,7 +10,7 @@ namespace lumo {
 
 DocId Search::search_buffer_id() {
   DocId id;
-  id.bytes[0] = DOCID_MEMORY;
+  id.bytes[0] = kDocidMemory;
   return id;
 }
 

@@ -7,8 +7,8 @@ void BufferPool::init() {
   head_.next = head_.prev = &head_;
   for (TextBuffer& b : buffers_) {
     b = TextBuffer{};
-    b.area[0] = LINE_FEED;
-    b.area[1] = LINE_FEED;
+    b.area[0] = kLineFeed;
+    b.area[1] = kLineFeed;
     link_newest(b);
   }
   built_ = true;
@@ -45,18 +45,18 @@ TextBuffer* BufferPool::get_buf() {
 
 std::uint16_t BufferPool::read_buf(TextBuffer& b) {
   b.at_end = 0;
-  b.area[0] = LINE_FEED;
+  b.area[0] = kLineFeed;
   b.start = library_.doc_tell();
   // One byte more than a chunk holds tells whether the document goes on.
   const int n = library_.doc_read(b.text(), static_cast<std::uint16_t>(TEXT_AREA));
   if (n < 0) service_.fatal_error("buffer", 96, "Disk read error.");
-  if (static_cast<std::size_t>(n) > CHUNK_MAX) {
+  if (static_cast<std::size_t>(n) > kChunkMax) {
     // Cut after the last line feed of the first 4096 bytes; the rest is read
     // again as the next chunk. A line that does not fit is cut after 4096
     // bytes, so a chunk never comes out empty while the document goes on.
-    std::size_t cut = CHUNK_MAX;
-    for (std::size_t i = CHUNK_MAX; i-- > 0;) {
-      if (b.text()[i] == LINE_FEED) {
+    std::size_t cut = kChunkMax;
+    for (std::size_t i = kChunkMax; i-- > 0;) {
+      if (b.text()[i] == kLineFeed) {
         cut = i + 1;
         break;
       }
@@ -66,13 +66,13 @@ std::uint16_t BufferPool::read_buf(TextBuffer& b) {
     b.at_end = 1;
     b.length = static_cast<std::uint16_t>(n);
   }
-  b.text()[b.length] = LINE_FEED;
+  b.text()[b.length] = kLineFeed;
   return b.length;
 }
 
 void BufferPool::remember_chain(const TextBuffer& b) {
   // The in-memory document is rebuilt by every search: its chain is not fixed.
-  if (b.doc.kind() == DOCID_MEMORY) return;
+  if (b.doc.kind() == kDocidMemory) return;
   chain_.note(b.doc, b.start);
   if (b.at_end == 0) chain_.note(b.doc, b.end());
 }
@@ -132,7 +132,7 @@ void BufferPool::prev_buf() {
     // chunk; boundaries never met are found on the way, exactly as a rescan
     // from the top would find them.
     b = get_buf();
-    std::int32_t from = ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, target);
+    std::int32_t from = ref.kind() == kDocidMemory ? 0 : chain_.start_before(ref, target);
     for (;;) {
       library_.doc_seek(from);
       read_buf(*b);
@@ -158,7 +158,7 @@ void BufferPool::back_to(std::int32_t offset) {
     return;
   }
   const std::int32_t start =
-      ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, offset + 1);  // largest known start <= offset
+      ref.kind() == kDocidMemory ? 0 : chain_.start_before(ref, offset + 1);  // largest known start <= offset
   if (start == 0) {
     first_buf();
     return;
@@ -174,7 +174,7 @@ void BufferPool::back_to(std::int32_t offset) {
 TextBuffer* BufferPool::open_doc_buf(const DocId& id) {
   if (library_.select_document(id) == 0) return nullptr;
   chain_.forget_end(id);
-  if (id.kind() == DOCID_MEMORY) {
+  if (id.kind() == kDocidMemory) {
     // A new search has rebuilt the in-memory document: chunks of it still in
     // the pool are stale.
     for (TextBuffer& t : buffers_)

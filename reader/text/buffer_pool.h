@@ -94,7 +94,7 @@ class BufferPool {
     std::int32_t end = -1;   // -1: not known
   };
   void note_end(std::int32_t from, std::int32_t end) {
-    if (current_ref().kind() != DOCID_MEMORY) chain_.note_end(current_ref(), from, end);
+    if (current_ref().kind() != kDocidMemory) chain_.note_end(current_ref(), from, end);
   }
   KnownEnd known_end() const {
     const auto [from, end] = chain_.known_end(current_ref());

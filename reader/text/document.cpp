@@ -25,7 +25,7 @@ bool all_zero(const DocId& d) {
 // The index just past the line that starts at i (its line feed included);
 // npos when the line does not end within the chunk.
 std::size_t past_line(std::span<const std::uint8_t> chunk, std::size_t i) {
-  const auto lf = std::find(chunk.begin() + static_cast<std::ptrdiff_t>(i), chunk.end(), LINE_FEED);
+  const auto lf = std::find(chunk.begin() + static_cast<std::ptrdiff_t>(i), chunk.end(), kLineFeed);
   return lf == chunk.end() ? std::string_view::npos : static_cast<std::size_t>(lf - chunk.begin()) + 1;
 }
 
@@ -76,7 +76,7 @@ int Document::setupdoc(const DocId& id, int user_copy) {
   TextBuffer* b = pool.open_doc_buf(id);
   if (b == nullptr) return 0;
   DocId d = id;
-  if (d.kind() == DOCID_PLAIN_FILE) return setup_plain_file(*b, d);
+  if (d.kind() == kDocidPlainFile) return setup_plain_file(*b, d);
 
   DocumentRecord record;
   if (read_document_record(valid_text(*b), record) != HeaderFault::none) return refuse({b});
@@ -219,7 +219,7 @@ std::size_t index_in(const TextBuffer& b, const std::uint8_t* p) { return static
 // `length` when there is none before it.
 std::size_t line_feed_from(const TextBuffer& b, std::size_t i) {
   if (i >= b.length) return b.length;
-  const void* lf = std::memchr(b.text() + i, LINE_FEED, b.length - i);
+  const void* lf = std::memchr(b.text() + i, kLineFeed, b.length - i);
   return lf == nullptr ? b.length : index_in(b, static_cast<const std::uint8_t*>(lf));
 }
 
@@ -237,7 +237,7 @@ std::size_t end_line_from(const TextBuffer& b, std::size_t from) {
       const void* hit = std::memchr(t + i, q, found - i);
       if (hit == nullptr) break;
       const std::size_t at = index_in(b, static_cast<const std::uint8_t*>(hit));
-      if ((t[at - 1] == '.' || t[at - 1] == '/') && t[at - 2] == LINE_FEED) {
+      if ((t[at - 1] == '.' || t[at - 1] == '/') && t[at - 2] == kLineFeed) {
         found = at - 1;
         break;
       }
@@ -301,7 +301,7 @@ void Document::back_line() {
     }
     const TextBuffer& b = *pool.cur_buf();
     std::size_t start = i;
-    while (start > 0 && b.text()[start - 1] != LINE_FEED) --start;
+    while (start > 0 && b.text()[start - 1] != kLineFeed) --start;
     // The header is never taken for lines; above it there is nothing.
     if (b.start == 0 && start <= doc_.header_length) {
       pool.set_cur_ptr(b.text() + doc_.header_length);

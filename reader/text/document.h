@@ -42,7 +42,7 @@ class Document {
   std::uint16_t doc_width() const { return doc_.doc_width; }
   std::string_view legend() const { return doc_.legend.view(); }
   std::int16_t counted_links() const { return doc_.counted_links; }
-  bool is_plain_file() const { return doc_.ref.kind() == DOCID_PLAIN_FILE; }
+  bool is_plain_file() const { return doc_.ref.kind() == kDocidPlainFile; }
   bool is_text() const { return doc_.mode == MODE_TEXT; }
   bool is_menu() const { return doc_.mode == MODE_MENU; }
   bool is_index() const { return doc_.mode == MODE_INDEX; }

@@ -11,7 +11,7 @@ namespace lumo {
 
 bool LinkTable::load(std::span<const std::uint8_t> record) {
   clear();
-  if (record.size() > LINK_TABLE_SIZE) return false;
+  if (record.size() > kLinkTableSize) return false;
   std::copy(record.begin(), record.end(), table_.begin());
   end_ = record.size();
   return true;
@@ -23,13 +23,13 @@ void LinkTable::clear() {
 }
 
 std::size_t LinkTable::entries_held() const {
-  return end_ < LINK_ENTRIES_AT ? 0 : (end_ - LINK_ENTRIES_AT) / LINK_ENTRY_SIZE;
+  return end_ < kLinkEntriesAt ? 0 : (end_ - kLinkEntriesAt) / kLinkEntrySize;
 }
 
 bool LinkTable::valid(LinkHandle h) const {
-  if (h < LINK_ENTRIES_AT + 1) return false;
-  const std::size_t entry = h - 1 - LINK_ENTRIES_AT;
-  return entry % LINK_ENTRY_SIZE == 0 && entry / LINK_ENTRY_SIZE < entries_held();
+  if (h < kLinkEntriesAt + 1) return false;
+  const std::size_t entry = h - 1 - kLinkEntriesAt;
+  return entry % kLinkEntrySize == 0 && entry / kLinkEntrySize < entries_held();
 }
 
 std::string_view LinkTable::link_label(LinkHandle h) const {
@@ -42,7 +42,7 @@ const std::uint8_t* LinkTable::target(LinkHandle h) const { return valid(h) ? ta
 
 LinkHandle LinkTable::find_link(std::string_view text) const {
   for (std::size_t i = 0; i < entries_held(); ++i) {
-    const auto h = static_cast<LinkHandle>(LINK_ENTRIES_AT + 1 + i * LINK_ENTRY_SIZE);
+    const auto h = static_cast<LinkHandle>(kLinkEntriesAt + 1 + i * kLinkEntrySize);
     if (prefix_match(link_label(h), text)) return h;
   }
   return 0;
@@ -51,7 +51,7 @@ LinkHandle LinkTable::find_link(std::string_view text) const {
 LinkHandle LinkTable::next_link(LinkHandle h) const {
   if (empty()) return 0;
   if (h == 0) return find_link("");
-  const auto next = static_cast<LinkHandle>(h + LINK_ENTRY_SIZE);
+  const auto next = static_cast<LinkHandle>(h + kLinkEntrySize);
   return valid(next) ? next : 0;
 }
 
@@ -62,12 +62,12 @@ LinkHandle LinkTable::prev_link(LinkHandle h) const {
 }
 
 std::uint16_t LinkTable::counted_entries() const {
-  if (end_ < LINK_ENTRIES_AT) return 0;
+  if (end_ < kLinkEntriesAt) return 0;
   return static_cast<std::uint16_t>(std::min<std::size_t>(get_be16(table_.data() + 5), entries_held()));
 }
 
 std::array<std::uint8_t, 2> LinkTable::label_bytes(std::size_t i) const {
-  const std::size_t at = LINK_ENTRIES_AT + 1 + i * LINK_ENTRY_SIZE;
+  const std::size_t at = kLinkEntriesAt + 1 + i * kLinkEntrySize;
   return {table_[at], table_[at + 1]};
 }
 
@@ -133,7 +133,7 @@ void cut_legend(Legend& legend) {
 }
 
 std::optional<int> function_number(const std::uint8_t* target) {
-  if (get_be16(target) != FUNCTION_VOLUME) return std::nullopt;
+  if (get_be16(target) != kFunctionVolume) return std::nullopt;
   const auto low = static_cast<std::uint16_t>(get_be32(target + 2) & 0xFFFF);
   return -static_cast<int>(static_cast<std::int16_t>(low));
 }

@@ -25,10 +25,10 @@
 
 namespace lumo {
 
-inline constexpr std::size_t LINK_TABLE_SIZE = 512;
-inline constexpr std::size_t LINK_ENTRY_SIZE = 9;
-inline constexpr std::size_t LINK_ENTRIES_AT = 7;
-inline constexpr std::uint16_t FUNCTION_VOLUME = 0xFFFF;
+inline constexpr std::size_t kLinkTableSize = 512;
+inline constexpr std::size_t kLinkEntrySize = 9;
+inline constexpr std::size_t kLinkEntriesAt = 7;
+inline constexpr std::uint16_t kFunctionVolume = 0xFFFF;
 
 using LinkHandle = std::uint16_t;
 
@@ -59,7 +59,7 @@ class LinkTable {
   std::size_t entries_held() const;
   bool valid(LinkHandle h) const;
 
-  std::array<std::uint8_t, LINK_TABLE_SIZE> table_{};
+  std::array<std::uint8_t, kLinkTableSize> table_{};
   std::size_t end_ = 0;  // L + 4, or 0 when there are no links
 };
 

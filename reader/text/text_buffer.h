@@ -16,9 +16,9 @@
 namespace lumo {
 
 inline constexpr std::size_t NBUFS = 4;           // buffers in the pool, fixed
-inline constexpr std::size_t CHUNK_MAX = 4096;    // valid text bytes a chunk may hold
+inline constexpr std::size_t kChunkMax = 4096;    // valid text bytes a chunk may hold
 inline constexpr std::size_t TEXT_AREA = 4097;    // text bytes, the closing line feed included
-inline constexpr std::uint8_t LINE_FEED = 0x0A;
+inline constexpr std::uint8_t kLineFeed = 0x0A;
 
 // The two links of the pool's circular list; the pool head has only these.
 struct BufferLinks {

@@ -38,7 +38,7 @@ class Names : public ::testing::Test, public LibraryFixture {
     id.bytes.fill(0x55);
     const int r = library().find_name(name, id);
     if (r == 0) return id == DocId{} ? "-" : "not cleared";
-    if (id.kind() == DOCID_PLAIN_FILE) return "file:" + std::string(id.file_name());
+    if (id.kind() == kDocidPlainFile) return "file:" + std::string(id.file_name());
     return std::to_string(docid_volume(id)) + ":" + std::to_string(docid_offset(id));
   }
   std::string at(int volume, const VolumeImage& v, std::size_t i) {

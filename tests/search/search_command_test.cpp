@@ -50,7 +50,7 @@ TEST_F(SearchCommand, IndexSearchKeepsParentsAndSubEntries) {
   // The index's own title line is no outline entry; its header records come along.
   const std::vector<std::string> dogs = {"Index Search Buffer", "Animals", "Dogs", "Breeds"};
   EXPECT_EQ(shown_rows(), dogs);
-  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
   EXPECT_TRUE(t.reader.document.is_index()) << "set up like the index it came from";
 
   press({key::F6});
@@ -147,7 +147,7 @@ TEST_F(SearchCommand, TruncatesASearchBufferThatWouldOutgrowItsBlock) {
   write(one_volume({{.name = "Index", .kind = Kind::Index, .text = text}}, "Index"));
   start(f7("hit"));
   EXPECT_EQ(message(), "Too many items -- search truncated.");
-  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
   EXPECT_LE(t.reader.library.memdoc_length(), 4096);
   press({key::End});
   EXPECT_EQ(message(), "End of document.");
