@@ -15,9 +15,9 @@ constexpr std::string_view kCantGet = "Can't get document.";
 
 }  // namespace
 
-int LinkFollower::run_function(const std::uint8_t* target) {
+bool LinkFollower::run_function(const std::uint8_t* target) {
   const std::optional<int> n = function_number(target);
-  if (!n) return 0;
+  if (!n) return false;
   switch (*n) {
     case 1:
       navigator_.exit_prompt();
@@ -28,7 +28,7 @@ int LinkFollower::run_function(const std::uint8_t* target) {
     default:
       service_.internal_error("document", 516, "Bad function number");
   }
-  return 1;
+  return true;
 }
 
 void LinkFollower::golink(std::string_view label) {
@@ -38,20 +38,20 @@ void LinkFollower::golink(std::string_view label) {
   // The target is copied: opening another document replaces the link table.
   std::array<std::uint8_t, 6> target{};
   std::copy_n(document_.current().links.target(h), target.size(), target.begin());
-  if (run_function(target.data()) == 1) return;
+  if (run_function(target.data())) return;
   DocId d;
   docid_make(d, target.data());
-  if (navigator_.open_named(d) == 0) screen_.show_message(kCantGet);
+  if (!navigator_.open_named(d)) screen_.show_message(kCantGet);
 }
 
 void LinkFollower::follow(LinkHandle h, std::string_view typed) {
   std::array<std::uint8_t, 6> target{};
   std::copy_n(document_.current().links.target(h), target.size(), target.begin());
-  if (run_function(target.data()) == 1) return;
+  if (run_function(target.data())) return;
   DocId d;
   docid_make(d, target.data());
   viewer_.select_typed_link(typed);
-  if (navigator_.open_named(d) == 0) screen_.show_message(kCantGet);
+  if (!navigator_.open_named(d)) screen_.show_message(kCantGet);
 }
 
 void LinkFollower::key_link(std::uint16_t key) {

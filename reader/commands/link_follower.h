@@ -31,8 +31,8 @@ class LinkFollower {
 
   // Follows the link with the label, which the document must have.
   void golink(std::string_view label);
-  // Runs a function target; 0 when the target is a document.
-  int run_function(const std::uint8_t* target);
+  // Runs a function target; false when the target is a document.
+  bool run_function(const std::uint8_t* target);
   // A typed letter or digit: the link whose label it begins (with a second
   // key for a two-character label), else the labels that are valid.
   void key_link(std::uint16_t key);

@@ -10,9 +10,9 @@
 
 namespace lumo {
 
-int Navigator::open_document(const DocId& id, int user_copy) {
+bool Navigator::open_document(const DocId& id, bool user_copy) {
   save_view();
-  if (document_.setupdoc(id, user_copy) == 0) return 0;
+  if (!document_.setupdoc(id, user_copy)) return false;
   history_.push_back(current_view_, document_.ref());
   history_.push_up(current_view_);
   viewer_.home_command();
@@ -20,27 +20,27 @@ int Navigator::open_document(const DocId& id, int user_copy) {
   const int mode = document_.mode();
   if ((mode == MODE_TEXT || mode == MODE_MENU) && document_.next_line(screen_.win_last_shown()) != 0)
     screen_.show_message("PgDn for more...");
-  return 1;
+  return true;
 }
 
-int Navigator::open_doc(const DocId& id) { return open_document(id, 1); }
+bool Navigator::open_doc(const DocId& id) { return open_document(id, true); }
 
-int Navigator::open_indexed(const DocId& id) {
-  if (open_document(id, 0) == 0) service_.internal_error("command2", 256, "Can't get indexed document.");
-  return 1;
+bool Navigator::open_indexed(const DocId& id) {
+  if (!open_document(id, false)) service_.internal_error("command2", 256, "Can't get indexed document.");
+  return true;
 }
 
-int Navigator::open_named(const DocId& id) {
+bool Navigator::open_named(const DocId& id) {
   if (id.bytes[0] != '*' || id.bytes[1] != '*') return open_doc(id);
   const auto end = std::find(id.bytes.begin(), id.bytes.end(), 0);
   const std::string_view name(reinterpret_cast<const char*>(id.bytes.data()),
                               static_cast<std::size_t>(end - id.bytes.begin()));
   DocId found;
-  if (library_.find_name(name, found) == 0) return 0;
+  if (!library_.find_name(name, found)) return false;
   return open_doc(found);
 }
 
-int Navigator::open_named(std::string_view name) {
+bool Navigator::open_named(std::string_view name) {
   // A name such as start-up's "**" and entry name is a reference whose
   // bytes are the name from byte 0, NUL-ended, cut to what fits.
   DocId id;
@@ -113,7 +113,7 @@ int Navigator::go_previous() {
   save_view();
   history_.push_up(current_view_);
   current_view_ = kept;
-  if (document_.setupdoc(current_view_.doc, 0) == 0)
+  if (!document_.setupdoc(current_view_.doc, false))
     service_.internal_error("command2", 172, "can't get previous document.");
   restore_view();
   return 1;
@@ -134,7 +134,7 @@ void Navigator::menu_command() {
     return;
   }
   current_view_ = menu;
-  if (document_.setupdoc(current_view_.doc, 0) == 0) service_.internal_error("command2", 385, "can't get menu.");
+  if (!document_.setupdoc(current_view_.doc, false)) service_.internal_error("command2", 385, "can't get menu.");
   restore_view();
   screen_.show_message("");
 }

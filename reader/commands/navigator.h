@@ -41,17 +41,17 @@ class Navigator {
         exit_(exit),
         colors_(colors) {}
 
-  // Opens the document and shows it from its top; 1 when shown, 0 when it
-  // cannot be set up (nothing is drawn then). With user_copy 1 the user's own
+  // Opens the document and shows it from its top; true when shown, false when it
+  // cannot be set up (nothing is drawn then). With user_copy the user's own
   // copy of a library document is shown in its place when there is one.
-  int open_document(const DocId& id, int user_copy);
-  int open_doc(const DocId& id);      // with the user's copy
-  int open_indexed(const DocId& id);  // without; a refusal is an internal error
+  bool open_document(const DocId& id, bool user_copy);
+  bool open_doc(const DocId& id);      // with the user's copy
+  bool open_indexed(const DocId& id);  // without; a refusal is an internal error
   // A reference beginning with "**" is a name, looked up in the library;
-  // any other is opened as it is. 0 when not found or not set up.
-  int open_named(const DocId& id);
+  // any other is opened as it is. False when not found or not set up.
+  bool open_named(const DocId& id);
   // The same for a name given as text ("**Main").
-  int open_named(std::string_view name);
+  bool open_named(std::string_view name);
 
   // F6 and "-": back to the document left last.
   void previous_document();

@@ -31,7 +31,7 @@ void SearchCommands::search_command() {
 }
 
 void SearchCommands::show_search_buffer() {
-  if (navigator_.open_named(Search::search_buffer_id()) == 0) screen_.show_message("No index search has been done.");
+  if (!navigator_.open_named(Search::search_buffer_id())) screen_.show_message("No index search has been done.");
 }
 
 void SearchCommands::show_found_line() {

@@ -622,7 +622,7 @@ void Viewer::select_doc() {
     copy_until(rest.substr(skip_blanks(rest)), name, " \r\n");
     DocId d;
     docid_make_file(d, name.data());
-    if (navigator_.open_named(d) == 0) screen_.show_message("Document not found.");
+    if (!navigator_.open_named(d)) screen_.show_message("Document not found.");
     return;
   }
 

@@ -47,7 +47,7 @@ void CommandLoop::run_key(KeyCode key) {
     return;
   }
   DocId bound;
-  if (r_.library.configkeylink(key, bound, r_.document.ref()) != 0) {
+  if (r_.library.configkeylink(key, bound, r_.document.ref())) {
     r_.navigator.open_named(bound);
     return;
   }

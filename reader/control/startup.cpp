@@ -51,7 +51,7 @@ void Startup::run(const Options& options) {
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");
-  if (r_.navigator.open_named(first_doc_name_.data()) == 0)
+  if (!r_.navigator.open_named(first_doc_name_.data()))
     r_.service.internal_error("main", 260, "can't get first document");
   r_.control.main_control();
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");

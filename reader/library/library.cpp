@@ -223,14 +223,14 @@ DocHandle Library::open_ref(const DocId& id) {
   }
 }
 
-int Library::select_document(const DocId& id) {
+bool Library::select_document(const DocId& id) {
   pending_start_ = 0;
   pending_length_ = 0;
   DocHandle handle = open_ref(id);
-  if (!handle.is_open()) return 0;
+  if (!handle.is_open()) return false;
   layer_.open_document(std::move(handle), pending_start_, pending_length_);
   layer_.doc_seek(0);
-  return 1;
+  return true;
 }
 
 }  // namespace lumo
@@ -256,14 +256,14 @@ bool volume_qualifies(std::string_view volume_name, std::string_view qualifier) 
 
 }  // namespace
 
-int Library::find_name(std::string_view name, DocId& id) {
+bool Library::find_name(std::string_view name, DocId& id) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
   if (!name.empty() && name.front() == '@') {
     // A plain file name too long for the docid is refused, not cut into
     // the name of another file.
-    if (docid_make_file(id, name.substr(1))) return 1;
+    if (docid_make_file(id, name.substr(1))) return true;
     docid_clear(id);
-    return 0;
+    return false;
   }
 
   std::size_t i = 0;
@@ -282,21 +282,21 @@ int Library::find_name(std::string_view name, DocId& id) {
     if (!volume_qualifies(v.name, qualifier_text)) continue;
     if (const std::uint32_t p = lookup_name(v.name, proper); p != 0) {
       id = docid_for(v.number, p);
-      return 1;
+      return true;
     }
   }
   docid_clear(id);
-  return 0;
+  return false;
 }
 
-int Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) {
+bool Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) {
   const Volume* v = find_volume(docid_volume(current));
   if (v == nullptr) service_.internal_error("vudisk", 864, "configkeylink: can't find vol");
   const Domain* d = v->thisdomain;
   if (d == nullptr) service_.internal_error("vudisk", 867, "configkeylink: can't find domain");
   const KeyDef* k = find_keydef(d->keys, key);
   if (k == nullptr) k = find_keydef(config_.keys, key);
-  if (k == nullptr) return 0;
+  if (k == nullptr) return false;
   return find_name(k->doc, id);
 }
 

@@ -172,7 +172,7 @@ void BufferPool::back_to(std::int32_t offset) {
 }
 
 TextBuffer* BufferPool::open_doc_buf(const DocId& id) {
-  if (library_.select_document(id) == 0) return nullptr;
+  if (!library_.select_document(id)) return nullptr;
   chain_.forget_end(id);
   if (id.kind() == kDocidMemory) {
     // A new search has rebuilt the in-memory document: chunks of it still in

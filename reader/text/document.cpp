@@ -60,21 +60,21 @@ void Document::reopen_current() {
   // The refused document's file is open now; the current one's reads must
   // reach its own file again.
   if (all_zero(doc_.ref)) return;
-  if (library_.select_document(doc_.ref) == 0) service_.internal_error("document", 975, "internal error in setupdoc");
+  if (!library_.select_document(doc_.ref)) service_.internal_error("document", 975, "internal error in setupdoc");
 }
 
-int Document::refuse(std::initializer_list<TextBuffer*> read) {
+bool Document::refuse(std::initializer_list<TextBuffer*> read) {
   for (TextBuffer* b : read)
     if (b != nullptr) pool_.give_back(*b);
   reopen_current();
-  return 0;
+  return false;
 }
 
-int Document::setupdoc(const DocId& id, int user_copy) {
+bool Document::setupdoc(const DocId& id, bool user_copy) {
   BufferPool& pool = pool_;
-  if (all_zero(id)) return 0;
+  if (all_zero(id)) return false;
   TextBuffer* b = pool.open_doc_buf(id);
-  if (b == nullptr) return 0;
+  if (b == nullptr) return false;
   DocId d = id;
   if (d.kind() == kDocidPlainFile) return setup_plain_file(*b, d);
 
@@ -166,10 +166,10 @@ int Document::setupdoc(const DocId& id, int user_copy) {
   doc_ = next;
   pool_.set_current_ref(doc_.ref);
   commit_first_chunk(*b);
-  return 1;
+  return true;
 }
 
-int Document::setup_plain_file(TextBuffer& b, const DocId& d) {
+bool Document::setup_plain_file(TextBuffer& b, const DocId& d) {
   // A file beginning with "|" is a contents list: its first line and the
   // format lines after it are its header, which must end within the chunk.
   const auto chunk = valid_text(b);
@@ -192,7 +192,7 @@ int Document::setup_plain_file(TextBuffer& b, const DocId& d) {
   doc_ = next;
   pool_.set_current_ref(doc_.ref);
   commit_first_chunk(b);
-  return 1;
+  return true;
 }
 
 void Document::commit_first_chunk(TextBuffer& b) {
@@ -436,6 +436,6 @@ std::string_view Document::link_label(LinkHandle h) const {
   return has_links() ? doc_.links.link_label(h) : std::string_view{};
 }
 
-int Document::is_key_link(std::string_view label) const { return has_links() && find_link(label) != 0 ? 1 : 0; }
+bool Document::is_key_link(std::string_view label) const { return has_links() && find_link(label) != 0; }
 
 }  // namespace lumo

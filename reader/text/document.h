@@ -27,10 +27,10 @@ class Document {
       : pool_(pool), library_(library), service_(service), display_(display) {}
 
   // Set-up.
-  // 1 when the document is now current; 0 when it was refused (an all-zero
+  // True when the document is now current; false when it was refused (an all-zero
   // docid, a file that cannot be opened, a damaged header), the current
   // document then left as it was.
-  int setupdoc(const DocId& id, int user_copy);
+  bool setupdoc(const DocId& id, bool user_copy);
 
   const CurrentDoc& current() const { return doc_; }
   const DocId& ref() const { return doc_.ref; }
@@ -80,18 +80,18 @@ class Document {
   LinkHandle prev_link(LinkHandle h) const;
   std::string_view link_label(LinkHandle h) const;
   bool has_links() const { return doc_.link_record_offset != 0; }
-  int is_key_link(std::string_view label) const;
+  bool is_key_link(std::string_view label) const;
 
  private:
   // The chunk's valid bytes.
   static std::span<const std::uint8_t> valid_text(const TextBuffer& b);
-  int setup_plain_file(TextBuffer& b, const DocId& d);
+  bool setup_plain_file(TextBuffer& b, const DocId& d);
   // Makes b, the first chunk of the document now in doc_, current at the
   // first text line.
   void commit_first_chunk(TextBuffer& b);
   // Gives the chunks read back to the pool and puts the current document's
   // file back into the file layer; result 0.
-  int refuse(std::initializer_list<TextBuffer*> read);
+  bool refuse(std::initializer_list<TextBuffer*> read);
   void reopen_current();
 
   BufferPool& pool_;
