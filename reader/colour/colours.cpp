@@ -63,13 +63,9 @@ bool Colours::save_colors() {
   service_.internal_error("color", 215, "can't write color file");
 }
 
-}  // namespace lumo
-
 // The colour editor (Alt-F9): Up and Down choose an offered item, Left and
 // Right step its colour and show the effect at once, F10 saves, Esc or F9
 // leave without saving (the changes stay in effect).
-
-namespace lumo {
 
 namespace {
 

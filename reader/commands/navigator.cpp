@@ -49,12 +49,8 @@ bool Navigator::open_named(std::string_view name) {
   return open_named(id);
 }
 
-}  // namespace lumo
-
 // Saving the live view of the current document and showing a saved one
 // again exactly as it was: header rows, first line, selection.
-
-namespace lumo {
 
 void Navigator::save_view() {
   ViewRecord& v = current_view_;
@@ -100,12 +96,8 @@ void Navigator::restore_view() {
     viewer_.select_line(v.select_pos);
 }
 
-}  // namespace lumo
-
 // The history commands: back to the previous document (F6, "-") and up to
 // the last menu passed (Esc, "+").
-
-namespace lumo {
 
 int Navigator::go_previous() {
   ViewRecord kept;
@@ -139,12 +131,8 @@ void Navigator::menu_command() {
   screen_.show_message("");
 }
 
-}  // namespace lumo
-
 // Leaving the reader: the exit prompt, and the shell escape that comes back
 // to the screen exactly as it was left.
-
-namespace lumo {
 
 void Navigator::exit_prompt() {
   screen_.show_message("Press Y or Enter to exit program.");

@@ -198,14 +198,10 @@ void Viewer::tab_command() {
   }
 }
 
-}  // namespace lumo
-
 // How the viewer reads the current document: line steps and line bytes.
 //
 // A line's bytes are copied out of the buffer pool, because the next line
 // step may load another chunk into the buffer that holds them.
-
-namespace lumo {
 
 TextPos Viewer::next(TextPos p) { return document_.next_line(p); }
 
@@ -231,12 +227,8 @@ bool Viewer::is_list_mode() {
   return m == MODE_INDEX || m == MODE_LIST;
 }
 
-}  // namespace lumo
-
 // The line cursor of index and list documents, and where each mode puts
 // its cursor first.
-
-namespace lumo {
 
 namespace {
 constexpr int kLineFirstColumn = 1;
@@ -349,8 +341,6 @@ void Viewer::select_first(TextPos p) {
   }
 }
 
-}  // namespace lumo
-
 // The link cursor of menu documents: it stands on a link mark ("<A>") of a
 // shown line and moves in the order of the document's link table, not in
 // screen order.
@@ -363,8 +353,6 @@ void Viewer::select_first(TextPos p) {
 //
 // up to two blanks before the "<", and two columns past the description,
 // which ends at a double blank, at the line's end, or before another mark.
-
-namespace lumo {
 
 namespace {
 
@@ -545,8 +533,6 @@ void Viewer::select_typed_link(std::string_view label) {
   select_link(m.line, m.offset);
 }
 
-}  // namespace lumo
-
 // Acting on what is selected or typed: Enter on an index, list or contents
 // line or on a link mark, the letter jump of an index, typed labels, and
 // the show-control switch.
@@ -557,8 +543,6 @@ void Viewer::select_typed_link(std::string_view label) {
 //                   volume digits            "Apples\x1F" "471,12"
 //   contents list   shown text, "|", blanks, file name   "Chapter one|  ch1.txt"
 //   index entry     0x1E, three blanks, the entry's first letter at byte 4
-
-namespace lumo {
 
 namespace {
 

@@ -62,11 +62,7 @@ void CommandLoop::run_key(KeyCode key) {
     r_.screen.invalid_key();
 }
 
-}  // namespace lumo
-
 // The build banner of Alt-V, from the stamp fixed when the reader is built.
-
-namespace lumo {
 
 namespace {
 constexpr char kBuildName[] = "LUMO";

@@ -38,8 +38,6 @@ const KeyDef* Library::find_keydef(const std::vector<KeyDef>& keys, std::uint16_
   return nullptr;
 }
 
-}  // namespace lumo
-
 // The configuration file: keyword lines, letter case ignored in keywords.
 //
 //   Config
@@ -55,8 +53,6 @@ const KeyDef* Library::find_keydef(const std::vector<KeyDef>& keys, std::uint16_
 // Lines are read in pieces of at most 127 characters; empty and blank lines
 // do not count. A keyword needs nothing after it, so the rest of its line is a
 // comment. A word is taken up to a blank, or between double quotes.
-
-namespace lumo {
 
 namespace {
 
@@ -124,11 +120,7 @@ void Library::read_config(const std::string& base_name) {
   }
 }
 
-}  // namespace lumo
-
 // Opening the file of a docid as the reader's one open document.
-
-namespace lumo {
 
 namespace {
 
@@ -233,16 +225,12 @@ bool Library::select_document(const DocId& id) {
   return true;
 }
 
-}  // namespace lumo
-
 // Document names as links, key bindings and the start-up write them:
 //
 //   **name           looked up in every volume, the last defined first
 //   **(prefix)name   only in volumes whose file names begin with prefix
 //   **(!prefix)name  only in volumes whose file names do not
 //   @file            a plain text file, not looked at here
-
-namespace lumo {
 
 namespace {
 
@@ -300,12 +288,8 @@ bool Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) 
   return find_name(k->doc, id);
 }
 
-}  // namespace lumo
-
 // Lookups in the name directory of a volume: the hash slot of the name, then
 // the chain of directory entries that starts there (volume_format.h).
-
-namespace lumo {
 
 namespace {
 
