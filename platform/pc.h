@@ -63,7 +63,7 @@ class Pc {
   int display_page() const { return display_page_; }
   void set_display_page(int page) { display_page_ = page; }
   std::uint8_t border() const { return border_; }
-  virtual void set_border(std::uint8_t colour) { border_ = colour; }
+  virtual void set_border(std::uint8_t color) { border_ = color; }
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
   void set_cursor(int row, int col);

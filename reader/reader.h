@@ -12,13 +12,13 @@
 //   text      BufferPool, Document
 //   keyboard  Keyboard
 //   screen    Video, Screen, ProgramExit
-//   search    Search          print  Printing          colour  Colours
+//   search    Search          print  Printing          color  Colors
 //   commands  Navigator, LinkFollower, Viewer, SearchCommands
 //   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
-#include "reader/colour/colours.h"
+#include "reader/color/colors.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
 #include "reader/commands/search_commands.h"
@@ -54,7 +54,7 @@ struct Reader {
   Document document{buffers, library, service, video};  // the current document: header, links, lines
   Screen screen{video, document, color_set, service};   // the document window and the message line
   ProgramExit exit{screen, video, keyboard, pc};        // shutdown, the end of the fatal error screen
-  Colours colours{color_set, screen, video, keyboard, service, pc, [this] { viewer.home_command(); }};
+  Colors colors{color_set, screen, video, keyboard, service, pc, [this] { viewer.home_command(); }};
   Search search{document, buffers, library, screen, video, keyboard, service};
   Printing printing{document, screen, keyboard, service, pc};
   Navigator navigator{document, viewer, screen, video, keyboard, library, search, service, pc, exit, color_set};

@@ -15,7 +15,7 @@
 #include "platform/key_codes.h"
 #include "platform/printer/print_device.h"
 #include "platform/terminal/child_shell.h"
-#include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/color_mapping.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/system_services.h"
 #include "platform/terminal/terminal_caps.h"
@@ -84,8 +84,7 @@ bool TerminalPc::start() {
   full_screen_modes_.c_cc[VMIN] = 1;
   full_screen_modes_.c_cc[VTIME] = 0;
 
-  const ColourDepth depth =
-      caps_->has_colours() ? colour_depth_for(true, caps_->colour_count) : ColourDepth::kMonochrome;
+  const ColorDepth depth = caps_->has_colors() ? color_depth_for(true, caps_->color_count) : ColorDepth::kMonochrome;
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
 
   // What a fatal signal writes to leave full-screen mode.

@@ -20,7 +20,7 @@ void previous_document(Reader& r) { r.navigator.previous_document(); }
 void search_command(Reader& r) { r.search_commands.search_command(); }
 void show_search_buffer(Reader& r) { r.search_commands.show_search_buffer(); }
 void show_control_command(Reader& r) { r.viewer.show_control_command(); }
-void color_editor(Reader& r) { r.colours.color_editor(); }
+void color_editor(Reader& r) { r.colors.color_editor(); }
 void dos_shell(Reader& r) { r.navigator.dos_shell(); }
 void page_down(Reader& r) { r.viewer.page_down(); }
 void page_up(Reader& r) { r.viewer.page_up(); }

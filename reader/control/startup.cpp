@@ -16,7 +16,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (letter == 's' || letter == 'S') {
         parsed.options.retrace_wait = !parsed.options.retrace_wait;
       } else if (letter == 'c' || letter == 'C') {
-        parsed.options.colour_file_name = arg.substr(2);
+        parsed.options.color_file_name = arg.substr(2);
       } else {
         parsed.invalid_option = arg;
         return parsed;
@@ -35,7 +35,7 @@ std::string invalid_option_message(const std::string& argument) {
 void Startup::run(const Options& options) {
   options_ = options;
   if (options.retrace_wait) r_.video.flip_retrace_wait();
-  r_.colours.load_colors(options.colour_file_name);
+  r_.colors.load_colors(options.color_file_name);
   r_.video.screen_init();
   r_.library.read_config(options.base_name);
 

@@ -13,7 +13,7 @@ struct Reader;
 
 struct Options {
   std::string base_name = "lumo";
-  std::string colour_file_name = "colors.hdx";
+  std::string color_file_name = "colors.hdx";
   bool retrace_wait = false;
 };
 

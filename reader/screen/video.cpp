@@ -10,7 +10,7 @@
 namespace lumo {
 
 namespace {
-constexpr std::uint8_t kColourTextMode = 3;
+constexpr std::uint8_t kColorTextMode = 3;
 constexpr std::uint8_t kGreyOnBlack = 0x07;
 constexpr int kLastRow = kScreenRows - 1;
 constexpr int kLastCol = kScreenCols - 1;
@@ -29,9 +29,9 @@ bool row_on_screen(int row) { return row >= 0 && row < kScreenRows; }
 void Video::screen_init() {
   char_class_ = initial_char_classes();
   saved_video_mode_ = get_video_mode();
-  set_video_mode(kColourTextMode);
+  set_video_mode(kColorTextMode);
   // An adapter that refuses mode 3 (monochrome) is used in the mode it keeps.
-  if (get_video_mode() == kColourTextMode) {
+  if (get_video_mode() == kColorTextMode) {
     set_display_page(0);
     set_border(static_cast<std::uint8_t>(colors_.border));
   }
@@ -45,8 +45,8 @@ void Video::set_video_mode(std::uint8_t mode) { pc_.set_video_mode(mode); }
 
 void Video::set_display_page(int page) { pc_.set_display_page(page); }
 
-void Video::set_border(std::uint8_t colour) {
-  if (get_video_mode() == kColourTextMode) pc_.set_border(colour);
+void Video::set_border(std::uint8_t color) {
+  if (get_video_mode() == kColorTextMode) pc_.set_border(color);
 }
 
 CursorPos Video::get_cursor() const { return {pc_.cursor_row(), pc_.cursor_col()}; }
@@ -65,7 +65,7 @@ void Video::clear_to_eol() {
 }
 
 void Video::fix_video_segment() {
-  if (video_segment_ == 0) video_segment_ = get_video_mode() == 7 ? kMonoSegment : kColourSegment;
+  if (video_segment_ == 0) video_segment_ = get_video_mode() == 7 ? kMonoSegment : kColorSegment;
 }
 
 // Columns left of 0 and right of 79 are dropped, so a write never reaches
@@ -94,9 +94,9 @@ void Video::vid_fill_attr(int row, int col, int count, std::uint8_t attr) {
 }
 
 std::uint8_t Video::attribute_for(int row, int kind) const {
-  const ColorSet& colours = colors_;
-  if (row > kMessageRow - 1) return static_cast<std::uint8_t>(colours.bottom_line);
-  return static_cast<std::uint8_t>((kind & 0xFF) == ATTR_NORMAL ? colours.main : colours.highlight);
+  const ColorSet& colors = colors_;
+  if (row > kMessageRow - 1) return static_cast<std::uint8_t>(colors.bottom_line);
+  return static_cast<std::uint8_t>((kind & 0xFF) == ATTR_NORMAL ? colors.main : colors.highlight);
 }
 
 void Video::write_text(int row, int col, std::span<const std::uint8_t> text, int kind) {

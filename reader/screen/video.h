@@ -25,7 +25,7 @@ inline constexpr int ATTR_HIGHLIGHT = 0x70;
 
 // Paragraphs of text video memory: monochrome (mode 7) and colour.
 inline constexpr std::uint16_t kMonoSegment = 0xB000;
-inline constexpr std::uint16_t kColourSegment = 0xB800;
+inline constexpr std::uint16_t kColorSegment = 0xB800;
 
 inline constexpr int kMessageRow = 24;  // the message line; rows above it are the document window
 
@@ -52,7 +52,7 @@ class Video : public TextDisplay {
   std::uint8_t get_video_mode() const;
   void set_video_mode(std::uint8_t mode);
   void set_display_page(int page);
-  void set_border(std::uint8_t colour);  // only in mode 3
+  void set_border(std::uint8_t color);  // only in mode 3
   CursorPos get_cursor() const;
   void set_cursor(int row, int col);
   void clear_screen();                   // all 25 rows grey on black

@@ -54,9 +54,9 @@ class LumoInTmux : public ::testing::Test {
     ASSERT_TRUE(tmux_->wait_for_text(text)) << '"' << text << "\" did not appear\n--- screen ---\n" << screen();
   }
   // Waits up to 10 seconds until the coloured screen equals (or leaves) `text`.
-  bool wait_coloured(const std::string& text, bool equal) {
+  bool wait_colored(const std::string& text, bool equal) {
     for (int i = 0; i < 100; ++i) {
-      if ((tmux_->coloured_text() == text) == equal) return true;
+      if ((tmux_->colored_text() == text) == equal) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -99,11 +99,11 @@ TEST_F(LumoInTmux, ShellEscape) {
   keys("M-F10");
   wait_for("Type EXIT to return to the HDX system.");
   keys("exit Enter");
-  EXPECT_TRUE(wait_coloured(before, true)) << "the screen did not come back as it was\n" << screen();
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
   exit_with("Enter");
 }
 
-TEST_F(LumoInTmux, ColourEditor) {
+TEST_F(LumoInTmux, ColorEditor) {
   const fs::path lib = make_library();
   start_in(lib);
   wait_for("Main menu");
@@ -111,12 +111,12 @@ TEST_F(LumoInTmux, ColourEditor) {
   keys("M-F9");
   wait_for("Set main foreground color");
   keys("Right");
-  EXPECT_TRUE(wait_coloured(before, false)) << "the new colour did not appear\n" << screen();
+  EXPECT_TRUE(wait_colored(before, false)) << "the new colour did not appear\n" << screen();
   keys("F10");
   wait_for("Color settings saved.");
-  std::ifstream colours(lib / "colors.hdx", std::ios::binary);
+  std::ifstream colors(lib / "colors.hdx", std::ios::binary);
   char first = 0x07;
-  ASSERT_TRUE(colours.get(first)) << "no colour file was written";
+  ASSERT_TRUE(colors.get(first)) << "no colour file was written";
   EXPECT_NE(first, 0x07) << "the colour file holds the old colour";
   exit_with("y");
 }

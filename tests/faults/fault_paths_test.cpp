@@ -29,38 +29,38 @@ class FaultPaths : public Scenario {
     start();
   }
   FileFaults& faults() { return t.pc.faults(); }
-  std::string colour_file() const { return read_file("colors.hdx"); }
+  std::string color_file() const { return read_file("colors.hdx"); }
   bool shows(const std::string& text) const { return t.pc.screen_text().find(text) != std::string::npos; }
 };
 
-TEST_F(FaultPaths, ColourSaveThatCannotCreateItsFileSaysSoAndKeepsTheOldOne) {
+TEST_F(FaultPaths, ColorSaveThatCannotCreateItsFileSaysSoAndKeepsTheOldOne) {
   start_on("vol1.ddb");
-  const std::string before = colour_file();
+  const std::string before = color_file();
   faults().fail_nth(Op::open, 1, EACCES);
   press({key::AltF9, key::Right, key::F10});
   EXPECT_EQ(message(), "Can't write color file.");
-  EXPECT_EQ(colour_file(), before);
+  EXPECT_EQ(color_file(), before);
   EXPECT_FALSE(exit_status);
 }
 
 // The new file never takes the old one's place: a write that does not get
 // through whole ends the reader, the old colours kept.
-TEST_F(FaultPaths, ColourSaveOnAFullDiskEndsInCo215) {
+TEST_F(FaultPaths, ColorSaveOnAFullDiskEndsInCo215) {
   start_on("vol1.ddb");
-  const std::string before = colour_file();
+  const std::string before = color_file();
   faults().disk_full_after(10);
   press({key::AltF9, key::Right, key::F10});
   EXPECT_EQ(t.reader.service.last_error_code(), "co215");
-  EXPECT_EQ(colour_file(), before);
+  EXPECT_EQ(color_file(), before);
 }
 
-TEST_F(FaultPaths, ColourSaveWhoseWriteFailsEndsInCo215) {
+TEST_F(FaultPaths, ColorSaveWhoseWriteFailsEndsInCo215) {
   start_on("vol1.ddb");
-  const std::string before = colour_file();
+  const std::string before = color_file();
   faults().fail_nth(Op::write, 1, EIO);
   press({key::AltF9, key::Right, key::F10});
   EXPECT_EQ(t.reader.service.last_error_code(), "co215");
-  EXPECT_EQ(colour_file(), before);
+  EXPECT_EQ(color_file(), before);
 }
 
 TEST_F(FaultPaths, PrintDeviceThatCannotBeOpenedCannotBeAccessed) {

@@ -68,7 +68,7 @@ class WrittenFiles : public HostileTest {
     RunEnd end;
     end.fatal_code = fatal_code_of(t, [&] {
       Options o;
-      o.colour_file_name = colour_file;
+      o.color_file_name = colour_file;
       t.reader.startup.run(o);
     });
     return end;

@@ -16,9 +16,9 @@ declare -A allowed=(
   [screen]="screen text library keyboard service"
   [search]="search screen text library keyboard service"
   [print]="print screen text library keyboard service"
-  [colour]="colour screen text library keyboard service"
+  [color]="color screen text library keyboard service"
   [commands]="commands search screen text library keyboard service"
-  [control]="control commands search print colour screen text library keyboard service"
+  [control]="control commands search print color screen text library keyboard service"
 )
 
 fail=0

@@ -73,10 +73,10 @@ TEST_F(ScreenTest, VideoSegmentIsFixedByTheFirstWrite) {
   EXPECT_EQ(video().video_segment(), 0);
   video().set_cursor(24, 0);
   video().put_text("x");
-  EXPECT_EQ(video().video_segment(), kColourSegment);
+  EXPECT_EQ(video().video_segment(), kColorSegment);
   t.pc.set_video_mode(7);
   video().put_text("y");
-  EXPECT_EQ(video().video_segment(), kColourSegment);
+  EXPECT_EQ(video().video_segment(), kColorSegment);
 }
 
 TEST_F(ScreenTest, FillAttributesKeepsCharactersAndIsClipped) {
@@ -93,7 +93,7 @@ TEST_F(ScreenTest, FillAttributesKeepsCharactersAndIsClipped) {
   EXPECT_EQ(t.pc.attr_at(24, 79), 0x33);
 }
 
-TEST_F(ScreenTest, ClearOperationsUseTheirColours) {
+TEST_F(ScreenTest, ClearOperationsUseTheirColors) {
   fill_rows_with_letters();
   video().clear_rows(3, 4);
   EXPECT_EQ(t.pc.row_trimmed(3), "");
@@ -114,7 +114,7 @@ TEST_F(ScreenTest, ClearOperationsUseTheirColours) {
 }
 
 TEST_F(ScreenTest, ScreenInitTakesModeThreeAndTheBorderAndRestoreGivesTheModeBack) {
-  t.reader.colours.colors().border = 0x04;
+  t.reader.colors.colors().border = 0x04;
   t.pc.set_video_mode(7);
   video().set_bar_terminator(true);
   video().screen_init();

@@ -255,13 +255,13 @@ std::vector<std::string> TmuxSession::lines() const {
 
 std::vector<PaneRow> TmuxSession::cells() const { return parse_capture(tmux("capture-pane -p -e -N")); }
 
-std::string TmuxSession::coloured_text() const { return tmux("capture-pane -p -e"); }
+std::string TmuxSession::colored_text() const { return tmux("capture-pane -p -e"); }
 
 std::string TmuxSession::settled_text() const {
-  std::string last = coloured_text();
+  std::string last = colored_text();
   for (int i = 0; i < 50; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::string now = coloured_text();
+    std::string now = colored_text();
     if (now == last) break;
     last = std::move(now);
   }

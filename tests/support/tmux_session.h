@@ -42,7 +42,7 @@ class TmuxSession {
   void send_text(const std::string& text) const;    // literal text
   std::vector<std::string> lines() const;           // the pane's text, one string a row
   std::vector<PaneRow> cells() const;               // with attributes
-  std::string coloured_text() const;                // capture-pane -p -e: the text and its SGR sequences
+  std::string colored_text() const;                 // capture-pane -p -e: the text and its SGR sequences
   // The coloured text once it has stopped changing (polled for up to 10 seconds).
   std::string settled_text() const;
   std::string display(const std::string& format) const;

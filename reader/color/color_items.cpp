@@ -1,4 +1,4 @@
-#include "reader/colour/color_items.h"
+#include "reader/color/color_items.h"
 
 namespace lumo {
 

@@ -14,13 +14,13 @@
 
 namespace lumo {
 
-enum class ColourDepth { kMonochrome, kEight, kSixteen };
+enum class ColorDepth { kMonochrome, kEight, kSixteen };
 
 // The depth to use for a terminal with `colours` colours.
-ColourDepth colour_depth_for(bool has_colours, int colours);
+ColorDepth color_depth_for(bool has_colors, int colors);
 
 // A PC colour number (0-15) as an ANSI colour number.
-int ansi_colour(int pc_colour);
+int ansi_color(int pc_color);
 
 struct CellStyle {
   int foreground = -1;  // ANSI colour, -1 on monochrome
@@ -35,9 +35,9 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
-CellStyle style_for(std::uint8_t attribute, ColourDepth depth);
+CellStyle style_for(std::uint8_t attribute, ColorDepth depth);
 
 // The style of the area outside the 80x25 screen in border colour `colour`.
-CellStyle border_style(std::uint8_t colour, ColourDepth depth);
+CellStyle border_style(std::uint8_t color, ColorDepth depth);
 
 }  // namespace lumo

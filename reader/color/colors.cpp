@@ -6,13 +6,13 @@
 // Exactly 18 bytes: the nine colour words in this order, each a 16-bit
 // little-endian number; no header, no check value. A longer file is read
 // for its first 18 bytes.
-#include "reader/colour/colours.h"
+#include "reader/color/colors.h"
 
 #include <array>
 
 #include "platform/file_replace.h"
 #include "platform/key_codes.h"
-#include "reader/colour/color_items.h"
+#include "reader/color/color_items.h"
 
 namespace lumo {
 
@@ -38,7 +38,7 @@ void decode(const ColorFileBytes& bytes, ColorSet& set) {
 
 }  // namespace
 
-void Colours::load_colors(const std::string& file_name) {
+void Colors::load_colors(const std::string& file_name) {
   // The file is written back where it was found (in another letter case,
   // say); a file that is not there yet is made under the name given.
   file_path_ = pc_.files().resolve(file_name).value_or(file_name);
@@ -50,7 +50,7 @@ void Colours::load_colors(const std::string& file_name) {
   decode(bytes, colors_);
 }
 
-bool Colours::save_colors() {
+bool Colors::save_colors() {
   const ColorFileBytes bytes = encode(colors_);
   switch (pc_.write_whole(file_path_, bytes)) {
     case ReplaceResult::written:
@@ -77,9 +77,9 @@ constexpr int kCursorSelectWord = 7;
 constexpr int kLastEditedWord = 7;
 }  // namespace
 
-void Colours::show_item(int item) { screen_.show_message(kColorItems[static_cast<std::size_t>(item)].label); }
+void Colors::show_item(int item) { screen_.show_message(kColorItems[static_cast<std::size_t>(item)].label); }
 
-void Colours::color_editor() {
+void Colors::color_editor() {
   int item = kFirstColorItem;
   show_item(item);
   for (;;) {
@@ -114,7 +114,7 @@ void Colours::color_editor() {
   }
 }
 
-void Colours::colrset(int item) {
+void Colors::colrset(int item) {
   const int word = item / 2;
   if (item < 0 || word > kLastEditedWord) service_.internal_error("color", 159, "colrset: internal error");
   switch (word) {

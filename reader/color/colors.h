@@ -13,12 +13,12 @@
 
 namespace lumo {
 
-class Colours {
+class Colors {
  public:
   // redraw_document shows the current document again from its top, as the
   // Home command does: the commands above this layer know how.
-  Colours(ColorSet& colors, Screen& screen, Video& video, Keyboard& keyboard, Service& service, Pc& pc,
-          std::function<void()> redraw_document)
+  Colors(ColorSet& colors, Screen& screen, Video& video, Keyboard& keyboard, Service& service, Pc& pc,
+         std::function<void()> redraw_document)
       : colors_(colors),
         screen_(screen),
         video_(video),
