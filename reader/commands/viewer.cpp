@@ -359,7 +359,7 @@ namespace {
 constexpr int kLastColumn = 79;
 constexpr std::size_t kLabelMax = 6;
 
-bool is_label_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool is_label_char(char c) { return ascii_is_alnum(c); }
 
 // The byte at i of a line, 0 past its end: bytes beyond the line feed are
 // never read and count as no mark.
@@ -550,14 +550,13 @@ constexpr std::uint8_t kTargetMark = 0x1F;
 constexpr std::size_t kFileNameMax = 62;
 constexpr std::size_t kEntryLetter = 4;  // byte of an index entry's first letter
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(KeyCode k) { return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z'); }
+bool is_letter(KeyCode k) { return ascii_is_letter(k); }
 
 // A run of decimal digits from i on, taken modulo 2^32 as the 32-bit
 // arithmetic of the stored format does; i is left after the run.
 std::uint32_t read_number(const std::string& line, std::size_t& i) {
   std::uint32_t value = 0;
-  while (i < line.size() && is_digit(line[i])) {
+  while (i < line.size() && ascii_is_digit(line[i])) {
     value = value * 10U + static_cast<std::uint32_t>(line[i] - '0');
     ++i;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "build_stamp.h"
+#include "platform/ascii.h"
 #include "reader/control/key_table.h"
 #include "reader/reader.h"
 
@@ -11,9 +12,7 @@ namespace lumo {
 
 namespace {
 
-bool is_typed_key(KeyCode key) {
-  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
-}
+bool is_typed_key(KeyCode key) { return ascii_is_alnum(key); }
 
 }  // namespace
 
