@@ -9,7 +9,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh || exit 1
-jobs=$(nproc)
+# LUMO_JOBS limits the parallel jobs of the builds, the tests and the fuzz run
+# (on a shared machine, say); all the processors by default.
+jobs=${LUMO_JOBS:-$(nproc)}
+export LUMO_JOBS=$jobs
 summaries=()
 status=0
 
@@ -18,7 +21,7 @@ build_and_test() {
   local label=$1 dir=$2
   shift 2
   echo "== $label =="
-  if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! ninja -C "$dir"; then
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! ninja -C "$dir" -j "$jobs"; then
     summaries+=("$label: the build failed")
     status=1
     return
