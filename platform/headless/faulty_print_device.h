@@ -1,6 +1,7 @@
 // A print device of the headless backend: the real device behind it, each
 // write asking the fault plan first (a failed write, a full disk, a spooler
-// that stops reading).
+// that stops reading). The wait set on it is the device's, and so is the
+// failure it reports, unless the plan made the write fail.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,7 @@ class FaultyPrintDevice : public PrintDevice {
   // The bytes the plan lets through go to the device; false, with errno set,
   // when the plan stops any of them.
   bool write(std::span<const std::uint8_t> bytes) override;
-  bool close() override { return device_->close(); }
+  bool close() override;
   PrintTargetKind kind() const override { return device_->kind(); }
 
  private:

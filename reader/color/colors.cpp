@@ -55,6 +55,7 @@ bool Colors::save_colors() {
   switch (pc_.write_whole(file_path_, bytes)) {
     case ReplaceResult::written:
       return true;
+    case ReplaceResult::not_regular:  // a device, a FIFO or a folder is never replaced
     case ReplaceResult::cannot_create:
       return false;
     case ReplaceResult::short_write:

@@ -11,6 +11,20 @@ namespace lumo {
 
 namespace {
 
+// What the user is told of an output that failed.
+const char* failure_message(DeviceFailure failure) {
+  switch (failure) {
+    case DeviceFailure::stopped:
+      return "Print stopped by user.";
+    case DeviceFailure::never_ready:
+      return "Cannot access printer.";  // the device never took a byte of the job
+    case DeviceFailure::none:
+    case DeviceFailure::error:
+      break;
+  }
+  return "Printer error.";
+}
+
 // A line that carries a rights notice of its own.
 bool names_a_notice(std::string_view text) {
   return text.find("opyright") != std::string_view::npos && text.find("199") != std::string_view::npos &&
@@ -33,7 +47,10 @@ void PrintJob::run() {
   out_.send(p_.job_end.view());
   const bool closed = out_.close();
   if (end != WalkEnd::finished) return;  // the stop or error message stays
-  if (!closed && out_.kind() == PrintTargetKind::spooler)
+  const DeviceFailure failure = out_.failure();
+  if (failure == DeviceFailure::stopped || failure == DeviceFailure::never_ready)
+    screen_.show_message(failure_message(failure));
+  else if (!closed && out_.kind() == PrintTargetKind::spooler)
     screen_.show_message("Cannot access printer.");  // the spooler refused the job
   else if (out_.failed())
     screen_.show_message("Printer error.");  // the output is not whole
@@ -64,8 +81,9 @@ PrintJob::WalkEnd PrintJob::walk_document() {
     if (names_a_notice(text)) notice_seen_ = true;
     const int margin = line_margin(p_.columns_per_line, visible_length(text), job_margin_);
     if (!print_line(text, margin)) {
-      screen_.show_message("Printer error.");
-      return WalkEnd::failed;
+      const DeviceFailure failure = out_.failure();
+      screen_.show_message(failure_message(failure));
+      return failure == DeviceFailure::stopped ? WalkEnd::stopped : WalkEnd::failed;
     }
   }
   return WalkEnd::finished;

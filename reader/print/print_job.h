@@ -11,7 +11,8 @@
 //   page end, job_end
 //
 // Any key waiting between two document lines stops the job; the closing
-// steps are sent all the same.
+// steps are sent all the same. A key also ends a write that waits for a
+// device that takes no bytes; such a device gets nothing more.
 #pragma once
 
 #include <initializer_list>

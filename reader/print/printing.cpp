@@ -24,7 +24,12 @@ void Printing::print_job(bool translate) {
     screen_.show_message("Cannot access printer.");
     return;
   }
-  PrintOutput output(std::move(device));
+  PrintOutput output(std::move(device), [this] {
+    pc_.present();  // while the device is waited for, the screen shows what the job said
+    if (!pc_.key_waiting()) return false;
+    pc_.read_waiting_byte();  // the key only stops the job
+    return true;
+  });
   PrintJob(document_, screen_, keyboard_, pc_, params_, output, translate, job_margin).run();
 }
 
