@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "reader/commands/link_marks.h"
 #include "reader/keyboard/keyboard.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/video.h"
@@ -30,16 +31,6 @@ namespace lumo {
 
 class LinkFollower;
 class Navigator;
-
-// A link mark found on the screen: its line and the offset of the byte
-// after its "<"; line 0 and offset -1 when none.
-struct MarkPlace {
-  TextPos line = 0;
-  std::int16_t offset = -1;
-};
-
-// The first up to 6 letters and digits at the start of the text.
-std::string copy_label(std::string_view text);
 
 class Viewer {
  public:
@@ -115,7 +106,6 @@ class Viewer {
   void line_down();
   void line_up();
   void fix_header();
-  bool whole_document_shown();
 
   // Line cursor.
   int row_of(TextPos p);
@@ -124,16 +114,11 @@ class Viewer {
   void line_cursor_up();
 
   // Link cursor.
-  MarkPlace find_mark(std::string_view label_source);
-  bool has_mark(TextPos p);
   void deselect_link();
-  MarkPlace step_link(TextPos p, int offset, bool forward);
   bool link_move(bool forward);
   bool end_link(bool forward);  // first_link / last_link
   void link_cursor_down();
   void link_cursor_up();
-  std::uint16_t walk_link(std::uint16_t handle, bool forward);
-  std::string entry_label(std::uint16_t handle);
 
   Document& document_;
   Screen& screen_;
@@ -143,6 +128,7 @@ class Viewer {
   Search& search_;
   Navigator& navigator_;
   LinkFollower& links_;
+  LinkMarks marks_{document_, screen_, service_};
   TextPos select_pos_ = 0;
   std::int16_t select_offset_ = -1;
   std::int16_t mark_first_ = -1;
