@@ -1,11 +1,7 @@
 #include "platform/terminal/system_services.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
-#include <string>
 
 namespace lumo {
 

@@ -1,7 +1,6 @@
 #include "reader/control/startup.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "reader/reader.h"
@@ -56,7 +55,5 @@ void Startup::run(const Options& options) {
   r_.control.main_control();
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");
 }
-
-void Startup::shutdown(int status) { r_.exit.shutdown(status); }
 
 }  // namespace lumo
