@@ -58,13 +58,6 @@ bool is_regular_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
 std::optional<std::string> find_in_folder(const std::string& folder, std::string_view leaf) {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
@@ -73,7 +66,7 @@ std::optional<std::string> find_in_folder(const std::string& folder, std::string
   if (dir == nullptr) return std::nullopt;
   std::vector<std::string> matches;
   while (const dirent* entry = readdir(dir)) {
-    if (same_ignoring_case(entry->d_name, leaf)) matches.emplace_back(entry->d_name);
+    if (ascii_iequal(entry->d_name, leaf)) matches.emplace_back(entry->d_name);
   }
   closedir(dir);
   // Several spellings of one name: take the first in byte order, so the
