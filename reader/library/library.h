@@ -11,6 +11,7 @@
 #include "platform/pc.h"
 #include "reader/library/file_layer.h"
 #include "reader/library/library_config.h"
+#include "reader/library/name_directory.h"
 #include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
 #include "reader/service/service.h"
@@ -75,13 +76,12 @@ class Library {
   // (packed when its name says so), with the chunk caches emptied; the
   // handle is not open when neither opens.
   DocHandle open_volume_file(std::string_view volume_name);
-  // Walks the hash chain of the name in the open directory file; 0 if not there.
-  std::uint32_t search_directory(DocHandle& file, std::string_view doc_name, bool skip_deleted, bool packed_reads);
 
   Pc& pc_;
   Service& service_;
   LibraryConfig config_;
   FileLayer layer_;
+  NameDirectory directory_{layer_};
   std::int32_t pending_start_ = 0;
   std::int32_t pending_length_ = 0;
 };

@@ -19,6 +19,9 @@ bool prefix_match(std::string_view text, std::string_view prefix);
 // copying stopped (a stop character found is not consumed).
 std::size_t copy_until(std::string_view source, std::span<char> dest, std::string_view stops);
 
+// The text before its first NUL (all of it when there is none).
+inline std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 // The index of the first character that is not a space (only 32 counts).
 std::size_t skip_blanks(std::string_view text);
 
