@@ -35,7 +35,7 @@ void BufferPool::make_newest(TextBuffer& b) {
 TextBuffer* BufferPool::get_buf() {
   for (BufferLinks* l = head_.next; l != &head_; l = l->next) {
     auto* b = static_cast<TextBuffer*>(l);
-    if (b->locked == 0) {
+    if (!b->locked) {
       unlink(*b);
       return b;
     }
@@ -44,7 +44,7 @@ TextBuffer* BufferPool::get_buf() {
 }
 
 std::uint16_t BufferPool::read_buf(TextBuffer& b) {
-  b.at_end = 0;
+  b.at_end = false;
   b.area[0] = kLineFeed;
   b.start = library_.doc_tell();
   // One byte more than a chunk holds tells whether the document goes on.
@@ -63,7 +63,7 @@ std::uint16_t BufferPool::read_buf(TextBuffer& b) {
     }
     b.length = static_cast<std::uint16_t>(cut);
   } else {
-    b.at_end = 1;
+    b.at_end = true;
     b.length = static_cast<std::uint16_t>(n);
   }
   b.text()[b.length] = kLineFeed;
@@ -74,7 +74,7 @@ void BufferPool::remember_chain(const TextBuffer& b) {
   // The in-memory document is rebuilt by every search: its chain is not fixed.
   if (b.doc.kind() == kDocidMemory) return;
   chain_.note(b.doc, b.start);
-  if (b.at_end == 0) chain_.note(b.doc, b.end());
+  if (!b.at_end) chain_.note(b.doc, b.end());
 }
 
 void BufferPool::adopt(TextBuffer& b, const DocId& doc) {
@@ -112,7 +112,7 @@ void BufferPool::first_buf() {
 }
 
 void BufferPool::next_buf() {
-  if (cur_buf_->at_end == 1) service_.internal_error("document", 183, "next_buf:unexpected eof");
+  if (cur_buf_->at_end) service_.internal_error("document", 183, "next_buf:unexpected eof");
   const std::int32_t target = cur_buf_->end();
   if (TextBuffer* b = find_newest(current_ref(), [target](const TextBuffer& t) { return t.start == target; })) {
     cur_buf_ = b;
@@ -139,7 +139,7 @@ void BufferPool::prev_buf() {
       if (b->end() == target) break;
       // The chain no longer meets the current chunk: the document changed
       // under the reader. Stop instead of reading on forever.
-      if (b->at_end == 1 || b->end() > target) service_.fatal_error("buffer", 96, "Disk read error.");
+      if (b->at_end || b->end() > target) service_.fatal_error("buffer", 96, "Disk read error.");
       b->doc = ref;
       remember_chain(*b);
       from = b->end();

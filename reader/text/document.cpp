@@ -179,7 +179,7 @@ bool Document::setup_plain_file(TextBuffer& b, const DocId& d) {
     header = past_line(chunk, 0);
     while (header != std::string_view::npos && format_line_at(chunk, header)) header = past_line(chunk, header);
     if (header == std::string_view::npos) {
-      if (b.at_end == 0) return refuse({&b});
+      if (!b.at_end) return refuse({&b});
       header = chunk.size();  // the last line has no line feed
     }
   }
@@ -281,7 +281,7 @@ void Document::skip_line() {
   const TextBuffer& b = *pool.cur_buf();
   const std::size_t past = std::min<std::size_t>(line_feed_from(b, index_in(b, pool.cur_ptr())) + 1, b.length);
   pool.set_cur_ptr(b.text() + past);
-  if (b.at_end == 0 && past == b.length) pool.next_buf();
+  if (!b.at_end && past == b.length) pool.next_buf();
 }
 
 void Document::skip_lines() {
@@ -317,7 +317,7 @@ bool Document::is_at_top() { return ptr_pos() == top_pos_; }
 bool Document::is_at_end() const {
   const TextBuffer& b = *pool_.cur_buf();
   const std::uint8_t* p = pool_.cur_ptr();
-  if (b.at_end == 1 && index_in(b, p) >= b.length) return true;
+  if (b.at_end && index_in(b, p) >= b.length) return true;
   return end_line_at(p);
 }
 
@@ -326,7 +326,7 @@ void Document::goto_top() {
   pool.first_buf();
   const TextBuffer& b = *pool.cur_buf();
   pool.set_cur_ptr(b.text() + doc_.header_length);
-  if (b.at_end == 0 && doc_.header_length >= b.length) pool.next_buf();
+  if (!b.at_end && doc_.header_length >= b.length) pool.next_buf();
   while (is_format_line()) skip_lines();
 }
 
@@ -351,7 +351,7 @@ void Document::goto_end() {
         std::min<std::size_t>(line_feed_from(chunk, index_in(chunk, pool.cur_ptr())) + 1, chunk.length);
     const std::size_t end_line = end_line_from(chunk, next);
     pool.set_cur_ptr(chunk.text() + end_line);
-    if (end_line < chunk.length || chunk.at_end == 1) break;
+    if (end_line < chunk.length || chunk.at_end) break;
     // No end line up to this chunk's end, and none from where an earlier
     // scan started up to the end it found: that end is this one too. Go
     // there directly, through the chunk starts that scan remembered.
@@ -359,7 +359,7 @@ void Document::goto_end() {
       pool.back_to(known.end - 1);
       const std::uint8_t* before = pos_ptr(known.end - 1 + POS_BIAS);
       pool.set_cur_ptr(before + 1);
-      if (pool.cur_buf()->at_end == 0 && pool.cur_ptr() == pool.cur_buf()->text_end()) pool.next_buf();
+      if (!pool.cur_buf()->at_end && pool.cur_ptr() == pool.cur_buf()->text_end()) pool.next_buf();
       if (is_at_end()) break;
       continue;  // the text is not what it was: scan on from here
     }
@@ -415,7 +415,7 @@ const std::uint8_t* Document::line_walk(const std::uint8_t* line, std::uint16_t&
     const TextBuffer& b = *pool.cur_buf();
     const std::size_t past = std::min<std::size_t>(index_in(b, line) + length, b.length);
     pool.set_cur_ptr(b.text() + past);
-    if (b.at_end == 0 && past >= b.length) pool.next_buf();
+    if (!b.at_end && past >= b.length) pool.next_buf();
     if (is_at_end()) return nullptr;
   }
   const TextBuffer& b = *pool.cur_buf();
