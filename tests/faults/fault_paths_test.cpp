@@ -123,5 +123,16 @@ TEST_F(FaultPaths, ReadFaultInAPlainFileIsADiskReadError) {
   EXPECT_TRUE(shows("Disk read error."));
 }
 
+// The configuration is read a line at a time after the colour file's one
+// read: a line that cannot be read ends the reader as a damaged file does.
+TEST_F(FaultPaths, ReadFaultInTheConfigurationIsAnInvalidConfiguration) {
+  hdx::Library lib = one_volume({{.name = "Main", .text = numbered_lines(3)}}, "Main");
+  write(lib);
+  faults().fail_nth(Op::read, 3, EIO);
+  start();
+  EXPECT_EQ(t.reader.service.last_error_code(), "vu101");
+  EXPECT_TRUE(shows("Invalid configuration file."));
+}
+
 }  // namespace
 }  // namespace lumo::testing
