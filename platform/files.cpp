@@ -58,27 +58,69 @@ bool is_regular_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string lower_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool same_time(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Folder times on some file systems (FAT keeps two seconds) are coarse: a
+// change within this long of a reading may leave the time as it was.
+constexpr std::time_t kTimeGrainSeconds = 3;
+
+}  // namespace
+
+bool FolderListing::is_current(const std::string& folder) {
+  if (!valid_) return false;
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !same_time(st.st_mtim, modified_)) return false;
+  // A listing read in the same grain of time as the folder's last change
+  // may miss a later change that left the time unchanged.
+  return read_at_.tv_sec - modified_.tv_sec > kTimeGrainSeconds;
+}
+
+void FolderListing::read(const std::string& folder) {
+  valid_ = false;
+  by_lower_.clear();
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return;
+  // The time of reading is taken before the time of the folder, so that a
+  // change while reading shows as too close to tell.
+  clock_gettime(CLOCK_REALTIME, &read_at_);
+  modified_ = st.st_mtim;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) by_lower_[lower_name(entry->d_name)].emplace_back(entry->d_name);
+  closedir(dir);
+  valid_ = true;
+}
+
+const std::vector<std::string>& FolderListing::spellings(const std::string& folder, std::string_view leaf) {
+  static const std::vector<std::string> kNone;
+  if (!is_current(folder)) read(folder);
+  const auto found = by_lower_.find(lower_name(leaf));
+  return found == by_lower_.end() ? kNone : found->second;
+}
+
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
-std::optional<std::string> find_in_folder(const std::string& folder, std::string_view leaf) {
+std::optional<std::string> FileSystem::find_in_folder(const std::string& folder, std::string_view leaf) const {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
   if (is_regular_file(prefix + std::string(leaf))) return prefix + std::string(leaf);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* entry = readdir(dir)) {
-    if (ascii_iequal(entry->d_name, leaf)) matches.emplace_back(entry->d_name);
-  }
-  closedir(dir);
+  const std::string dir_name = folder.empty() ? "." : folder;
   // Several spellings of one name: take the first in byte order, so the
   // choice does not depend on the order of the directory.
   std::optional<std::string> best;
-  for (const auto& m : matches)
+  for (const auto& m : listings_[dir_name].spellings(dir_name, leaf))
     if (is_regular_file(prefix + m) && (!best || m < *best)) best = m;
   if (!best) return std::nullopt;
   return prefix + *best;
 }
 
-std::optional<std::string> find_with_dos_forms(std::string_view name) {
+std::optional<std::string> FileSystem::find_with_dos_forms(std::string_view name) const {
   const auto slash = name.rfind('/');
   const std::string folder = slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
   const std::string_view leaf = slash == std::string_view::npos ? name : name.substr(slash + 1);
@@ -88,8 +130,6 @@ std::optional<std::string> find_with_dos_forms(std::string_view name) {
   if (short_leaf != leaf && !short_leaf.empty()) return find_in_folder(folder, short_leaf);
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string dos_short_name(std::string_view name) {
   const auto slash = name.rfind('/');

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/file_faults.h"
 
@@ -55,6 +58,28 @@ class InputFile {
   bool last_read_failed_ = false;
 };
 
+// The names in one folder, grouped by their small-letter form, as read at
+// one moment. Finding a name in another letter case or its 8.3 form would
+// otherwise read the whole folder once per form tried; a library of
+// thousands of volumes tries several forms for each.
+class FolderListing {
+ public:
+  // The folder's spellings of `leaf` in any letter case, as last read; the
+  // folder is read again first when it changed since (its modification time
+  // differs, or was too close to the last reading to tell). Empty when the
+  // folder cannot be read.
+  const std::vector<std::string>& spellings(const std::string& folder, std::string_view leaf);
+
+ private:
+  bool is_current(const std::string& folder);
+  void read(const std::string& folder);
+
+  bool valid_ = false;
+  std::timespec modified_{};
+  std::timespec read_at_{};
+  std::unordered_map<std::string, std::vector<std::string>> by_lower_;
+};
+
 class FileSystem {
  public:
   // The folder of the configuration file; relative names are also looked for there.
@@ -71,8 +96,13 @@ class FileSystem {
   void set_faults(FileFaults* faults) { faults_ = faults; }
 
  private:
+  std::optional<std::string> find_in_folder(const std::string& folder, std::string_view leaf) const;
+  std::optional<std::string> find_with_dos_forms(std::string_view name) const;
+
   std::string library_dir_;
   FileFaults* faults_ = nullptr;
+  // Each folder looked in, read once and again only after it changes.
+  mutable std::unordered_map<std::string, FolderListing> listings_;
 };
 
 // The DOS 8.3 form of a file name's last component: at most 8 characters of
