@@ -1,7 +1,9 @@
 #include "reader/search/pattern_match.h"
 
+#include <algorithm>
+
 #include "fulltext/fold_table.h"
-#include "reader/service/text_helpers.h"
+#include "reader/search/byte_scan.h"
 
 namespace lumo {
 
@@ -18,33 +20,50 @@ std::string fold_pattern(std::string_view pattern) {
   return folded;
 }
 
+namespace {
+
+// Whether the bytes from `at` fold to the pattern, from its character `from` on.
+bool folds_to(std::string_view folded_pattern, const std::uint8_t* at, std::size_t from) {
+  for (std::size_t i = from; i < folded_pattern.size(); ++i)
+    if (fold_char(at[i]) != static_cast<std::uint8_t>(folded_pattern[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 int line_has_pattern(std::string_view folded_pattern, std::span<const std::uint8_t> line) {
   if (folded_pattern.empty()) return -1;  // no byte b has b | 0x20 == 0
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != '\r') ++end;
+  const std::size_t end = find_byte(line.data(), line.size(), '\r');
+  const std::size_t m = folded_pattern.size();
+  if (m > end) return -1;
+  // A hit starts at a byte b with b | 0x20 equal to the first character (and
+  // folding to it), and the whole pattern lies before the CR.
   const auto first = static_cast<std::uint8_t>(folded_pattern[0]);
-  for (std::size_t start = 0; start < end; ++start) {
-    if ((line[start] | 0x20) != first) continue;
-    std::size_t i = 0;
-    while (i < folded_pattern.size() && start + i < end &&
-           fold_char(line[start + i]) == static_cast<std::uint8_t>(folded_pattern[i]))
-      ++i;
-    if (i == folded_pattern.size()) return 0;
+  const std::size_t last_start = end - m;
+  for (std::size_t start = 0; start <= last_start; ++start) {
+    start += find_masked(line.data() + start, last_start + 1 - start, 0x20, first);
+    if (start > last_start) break;
+    if (folds_to(folded_pattern, line.data() + start, 0)) return 0;
   }
   return -1;
 }
 
 int match_column(std::string_view folded_pattern, std::span<const std::uint8_t> line) {
-  std::array<char, 128> copy{};
-  std::size_t n = 0;
-  while (n < line.size() && n < copy.size() - 1) {
-    const std::uint8_t b = line[n];
-    if (!((b >= 0x20 && b <= 0x7F) || b == 0x1E)) break;
-    copy[n++] = static_cast<char>(fold_char(b));
+  // The run searched: at most 127 bytes of 0x20-0x7F or 0x1E, whose folded
+  // forms are themselves but for A-Z, which become a-z.
+  const std::size_t n = text_run_length(line.data(), std::min<std::size_t>(line.size(), kMaxSearchedColumns));
+  if (folded_pattern.empty()) return n > 0 ? 0 : -1;
+  const std::size_t m = folded_pattern.size();
+  if (m > n) return -1;
+  // Only a letter is found in either case; any other byte folds to itself.
+  const auto first = static_cast<std::uint8_t>(folded_pattern[0]);
+  const std::uint8_t mask = first >= 'a' && first <= 'z' ? 0x20 : 0x00;
+  const std::size_t last_col = n - m;
+  for (std::size_t col = 0; col <= last_col; ++col) {
+    col += find_masked(line.data() + col, last_col + 1 - col, mask, first);
+    if (col > last_col) break;
+    if (folds_to(folded_pattern, line.data() + col, 1)) return static_cast<int>(col);
   }
-  const std::string_view text(copy.data(), n);
-  for (std::size_t col = 0; col < n; ++col)
-    if (prefix_match(text.substr(col), folded_pattern)) return static_cast<int>(col);
   return -1;
 }
 

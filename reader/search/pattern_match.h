@@ -11,6 +11,9 @@
 
 namespace lumo {
 
+// The most bytes of a document line that a search looks at.
+inline constexpr std::size_t kMaxSearchedColumns = 127;
+
 // The character a search compares for each code.
 const std::array<std::uint8_t, 256>& fold_table();
 inline std::uint8_t fold_char(std::uint8_t c) { return fold_table()[c]; }
