@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -99,22 +100,30 @@ void FolderListing::read(const std::string& folder) {
   valid_ = true;
 }
 
-const std::vector<std::string>& FolderListing::spellings(const std::string& folder, std::string_view leaf) {
+const std::vector<std::string>* FolderListing::spellings(const std::string& folder, std::string_view leaf) {
   static const std::vector<std::string> kNone;
   if (!is_current(folder)) read(folder);
+  if (!valid_) return nullptr;
   const auto found = by_lower_.find(lower_name(leaf));
-  return found == by_lower_.end() ? kNone : found->second;
+  return found == by_lower_.end() ? &kNone : &found->second;
 }
 
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
 std::optional<std::string> FileSystem::find_in_folder(const std::string& folder, std::string_view leaf) const {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
-  if (is_regular_file(prefix + std::string(leaf))) return prefix + std::string(leaf);
+  const std::string exact = prefix + std::string(leaf);
   const std::string dir_name = folder.empty() ? "." : folder;
+  const std::vector<std::string>* spellings = listings_[dir_name].spellings(dir_name, leaf);
+  // A folder that cannot be listed may still let a file in it be opened by its name.
+  if (spellings == nullptr) return is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt;
+  // The name as given comes first; a name the current listing lacks is not
+  // there, so a miss costs no look at the file itself.
+  if (std::find(spellings->begin(), spellings->end(), leaf) != spellings->end() && is_regular_file(exact))
+    return exact;
   // Several spellings of one name: take the first in byte order, so the
   // choice does not depend on the order of the directory.
   std::optional<std::string> best;
-  for (const auto& m : listings_[dir_name].spellings(dir_name, leaf))
+  for (const auto& m : *spellings)
     if (is_regular_file(prefix + m) && (!best || m < *best)) best = m;
   if (!best) return std::nullopt;
   return prefix + *best;

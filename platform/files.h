@@ -66,9 +66,9 @@ class FolderListing {
  public:
   // The folder's spellings of `leaf` in any letter case, as last read; the
   // folder is read again first when it changed since (its modification time
-  // differs, or was too close to the last reading to tell). Empty when the
+  // differs, or was too close to the last reading to tell). Null when the
   // folder cannot be read.
-  const std::vector<std::string>& spellings(const std::string& folder, std::string_view leaf);
+  const std::vector<std::string>* spellings(const std::string& folder, std::string_view leaf);
 
  private:
   bool is_current(const std::string& folder);
