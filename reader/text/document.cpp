@@ -389,6 +389,23 @@ TextPos Document::raw_next_line(TextPos p) {
   return is_at_end() ? 0 : ptr_pos();
 }
 
+TextPos Document::last_line_without(TextPos p, std::uint8_t a, std::uint8_t b) {
+  const std::uint8_t* line = pos_ptr(p);
+  if (line == nullptr) return p;
+  const TextBuffer& chunk = *pool_.cur_buf();
+  const std::size_t after = line_feed_from(chunk, index_in(chunk, line)) + 1;
+  if (after + 1 >= chunk.length) return p;  // no line, or only one, after p's in this chunk
+  const std::uint8_t* rest = chunk.text() + after;
+  const std::size_t size = chunk.length - after;
+  if (std::memchr(rest, a, size) != nullptr || (b != a && std::memchr(rest, b, size) != nullptr)) return p;
+  if (end_line_from(chunk, after) != chunk.length) return p;
+  // The last line begins after the last line feed before the chunk's last byte.
+  const void* lf = memrchr(rest, kLineFeed, size - 1);
+  if (lf == nullptr) return p;
+  const std::size_t last = index_in(chunk, static_cast<const std::uint8_t*>(lf)) + 1;
+  return static_cast<TextPos>(last) + chunk.start + POS_BIAS;
+}
+
 TextPos Document::prev_line(TextPos p) {
   if (p != 0)
     pool_.set_cur_ptr(pos_ptr(p));

@@ -58,6 +58,13 @@ class Document {
   TextPos next_line(TextPos p);
   TextPos prev_line(TextPos p);
   TextPos raw_next_line(TextPos p);
+  // Where a walk by next_line from p may go on from without missing a line
+  // that holds byte a or b: when neither byte, nor an end line, comes after
+  // p's line in its chunk, the start of the chunk's last line (next_line from
+  // there gives what next_line from p would give after passing those lines);
+  // else p itself. Lets a search pass over the lines that cannot hold its
+  // first character at memchr's speed.
+  TextPos last_line_without(TextPos p, std::uint8_t a, std::uint8_t b);
   // The bytes of the line up to and including its line feed; empty for 0.
   std::span<const std::uint8_t> line_at(TextPos p);
   // The line after `line` (of `length` bytes), or the first shown line for
