@@ -22,6 +22,28 @@ std::string fold_pattern(std::string_view pattern) {
 
 namespace {
 
+// How often a folded character is met, as a rank: higher is more frequent.
+int frequency_rank(std::uint8_t c) {
+  constexpr std::string_view kLettersRarestFirst = "qzjxkvbpygfwmucldrhsnioate";
+  if (c == ' ') return 100;
+  if (const auto at = kLettersRarestFirst.find(static_cast<char>(c)); at != std::string_view::npos)
+    return static_cast<int>(at);
+  return 8;  // digits and marks: about as rare as p or y
+}
+
+}  // namespace
+
+std::uint8_t rarest_char(std::string_view folded_pattern) {
+  std::uint8_t rarest = 0;
+  for (const char ch : folded_pattern) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (rarest == 0 || frequency_rank(c) < frequency_rank(rarest)) rarest = c;
+  }
+  return rarest;
+}
+
+namespace {
+
 // Whether the bytes from `at` fold to the pattern, from its character `from` on.
 bool folds_to(std::string_view folded_pattern, const std::uint8_t* at, std::size_t from) {
   for (std::size_t i = from; i < folded_pattern.size(); ++i)

@@ -22,6 +22,11 @@ inline std::uint8_t fold_char(std::uint8_t c) { return fold_table()[c]; }
 // that folds to 0.
 std::string fold_pattern(std::string_view pattern);
 
+// The character of the folded pattern least likely to be met in text (by
+// the letter frequencies of English; blanks the most likely, other marks in
+// between); 0 for an empty pattern. A line holding the pattern holds it too.
+std::uint8_t rarest_char(std::string_view folded_pattern);
+
 // Whether an index line (the bytes before its CR) holds the folded pattern: a
 // hit may start only at a byte b with b | 0x20 equal to the pattern's first
 // character, so a hit never begins at an accented letter. 0 when it holds

@@ -114,17 +114,18 @@ int Search::index_search(std::string_view folded_pattern) {
 int Search::doc_search(std::string_view folded_pattern) {
   TextPos found = 0;
   int column = -1;
-  // A hit begins with the pattern's first character; lines without it in
-  // either case are passed over a chunk at a time.
-  const auto first = folded_pattern.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(folded_pattern[0]);
-  const auto other = first >= 'a' && first <= 'z' ? static_cast<std::uint8_t>(first - 'a' + 'A') : first;
+  // A hit holds every character of the pattern, a letter in either case
+  // (the searched text is plain ASCII); lines without the rarest of them
+  // are passed over a chunk at a time.
+  const std::uint8_t rare = rarest_char(folded_pattern);
+  const auto other = rare >= 'a' && rare <= 'z' ? static_cast<std::uint8_t>(rare - 'a' + 'A') : rare;
   for (TextPos p = document_.next_line(search_pos_); p != 0; p = document_.next_line(p)) {
     column = line_match_column(folded_pattern, p);
     if (column >= 0) {
       found = p;
       break;
     }
-    if (first != 0) p = document_.last_line_without(p, first, other);
+    if (rare != 0) p = document_.last_line_without(p, rare, other);
   }
   if (found == 0) return -1;
   search_pos_ = found;

@@ -393,16 +393,24 @@ TextPos Document::last_line_without(TextPos p, std::uint8_t a, std::uint8_t b) {
   const std::uint8_t* line = pos_ptr(p);
   if (line == nullptr) return p;
   const TextBuffer& chunk = *pool_.cur_buf();
+  const std::uint8_t* t = chunk.text();
   const std::size_t after = line_feed_from(chunk, index_in(chunk, line)) + 1;
-  if (after + 1 >= chunk.length) return p;  // no line, or only one, after p's in this chunk
-  const std::uint8_t* rest = chunk.text() + after;
-  const std::size_t size = chunk.length - after;
-  if (std::memchr(rest, a, size) != nullptr || (b != a && std::memchr(rest, b, size) != nullptr)) return p;
-  if (end_line_from(chunk, after) != chunk.length) return p;
-  // The last line begins after the last line feed before the chunk's last byte.
-  const void* lf = memrchr(rest, kLineFeed, size - 1);
-  if (lf == nullptr) return p;
-  const std::size_t last = index_in(chunk, static_cast<const std::uint8_t*>(lf)) + 1;
+  if (after >= chunk.length) return p;
+  // The first line after p's that holds a or b; the chunk's end when none.
+  std::size_t limit = chunk.length;
+  for (const std::uint8_t byte : {a, b}) {
+    if (const void* hit = std::memchr(t + after, byte, limit - after)) {
+      const std::size_t at = index_in(chunk, static_cast<const std::uint8_t*>(hit));
+      const void* lf = memrchr(t + after, kLineFeed, at - after);
+      limit = lf == nullptr ? after : index_in(chunk, static_cast<const std::uint8_t*>(lf)) + 1;
+    }
+  }
+  if (limit == after) return p;  // the very next line may hold it
+  // The walk would stop at an end line before that line.
+  if (end_line_from(chunk, after) < limit) return p;
+  // The start of the last line before the limit (the line feed at limit - 1 ends it).
+  const void* lf = memrchr(t + after, kLineFeed, limit - 1 - after);
+  const std::size_t last = lf == nullptr ? after : index_in(chunk, static_cast<const std::uint8_t*>(lf)) + 1;
   return static_cast<TextPos>(last) + chunk.start + POS_BIAS;
 }
 

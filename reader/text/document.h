@@ -59,11 +59,12 @@ class Document {
   TextPos prev_line(TextPos p);
   TextPos raw_next_line(TextPos p);
   // Where a walk by next_line from p may go on from without missing a line
-  // that holds byte a or b: when neither byte, nor an end line, comes after
-  // p's line in its chunk, the start of the chunk's last line (next_line from
-  // there gives what next_line from p would give after passing those lines);
-  // else p itself. Lets a search pass over the lines that cannot hold its
-  // first character at memchr's speed.
+  // that holds byte a or b, or an end line: the start of the last line
+  // before the first line of p's chunk after p's that holds a or b (or
+  // before the chunk's end), when no end line comes first; else p itself.
+  // next_line from there gives what next_line from p would give after
+  // passing the lines between. Lets a search pass over the lines that cannot
+  // hold its rarest character at memchr's speed.
   TextPos last_line_without(TextPos p, std::uint8_t a, std::uint8_t b);
   // The bytes of the line up to and including its line feed; empty for 0.
   std::span<const std::uint8_t> line_at(TextPos p);

@@ -68,7 +68,7 @@ TEST_P(DocumentSearchEquivalence, StopsWhereTheLineWalkFindsTheHits) {
   std::mt19937 rng(GetParam());
   write(one_volume({{.name = "Random", .kind = hdx::Kind::Text, .raw_text = random_document(rng)}}, "Random"));
   start();
-  for (const std::string typed : {"zebra", "ZE", "z", "zz", "qqq"}) {
+  for (const std::string typed : {"zebra", "ZE", "z", "zz", "qqq", "bra", "a z", "cZ"}) {
     const std::string folded = fold_pattern(typed);
     const std::vector<Hit> expected = walked_hits(folded, 4);
     t.reader.search.set_search_pos(0);
