@@ -20,7 +20,8 @@ constexpr int kExitUsage = 2;    // a bad command line
 int build(const std::string& sources, const std::string& out, bool trailer, const std::string& base_name,
           bool check_only) {
   hdx::Sources src = hdx::read_sources(sources);
-  hdx::WriteOptions opt{.base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer};
+  hdx::WriteOptions opt{
+      .base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer, .keep_bytes = false};
   if (check_only) {
     hdx::build_library(src.library, opt);
     return 0;

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,5 +23,11 @@ void replace_file(const std::filesystem::path& file, std::span<const uint8_t> by
 // files are removed and BuildError is thrown.
 void write_files_atomically(const std::filesystem::path& dir,
                             const std::vector<std::pair<std::string, std::span<const uint8_t>>>& files);
+
+// The same for files made as they are written, so that none is held whole:
+// `write(k, out)` writes the bytes of files[k] to `out`. When `write` throws,
+// the temporary files are removed and the exception passes on.
+void write_files_atomically(const std::filesystem::path& dir, const std::vector<std::string>& files,
+                            const std::function<void(std::size_t, std::ostream&)>& write);
 
 }  // namespace hdx

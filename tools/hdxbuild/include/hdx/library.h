@@ -230,6 +230,10 @@ struct Library {
 struct WriteOptions {
   std::string base_name = "lumo";  // the configuration is base_name + ".cfg"
   bool trailer = false;            // end every file with the verification trailer
+  // Keep every file's bytes in the result. Without, no file is ever held
+  // whole: write_library makes each volume as it writes it, a document and
+  // a batch of chunks at a time (the result names the files, with no bytes).
+  bool keep_bytes = true;
 };
 
 // Where a document went.

@@ -18,6 +18,9 @@ inline constexpr std::size_t kTrailerSize = 14;
 
 uint16_t crc16(std::span<const uint8_t> data, uint16_t crc = 0);
 std::array<uint8_t, kTrailerSize> make_trailer(std::span<const uint8_t> covered);
+// The trailer of a file whose bytes before it have this CRC (crc16 taken
+// piece by piece as the file is written).
+std::array<uint8_t, kTrailerSize> trailer_for_crc(uint16_t crc);
 void append_trailer(std::vector<uint8_t>& bytes);
 // True when the last 14 bytes are a well-formed trailer that matches the rest.
 bool has_valid_trailer(std::span<const uint8_t> bytes);
