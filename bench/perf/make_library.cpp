@@ -8,6 +8,8 @@
 //                                            documents each; the entry document
 //                                            lies in the volume searched last
 //   perf_make_library small DIR              a one-screen document, and DIR/small.txt
+//   perf_make_library corpus FILE MEGABYTES  the benchmarks' text corpus (corpus.h) as a
+//                                            file, for the command-line peers
 //   perf_make_library source DIR MEGABYTES VOLUMES
 //                                            hdxbuild sources (DIR/library.toml) of
 //                                            that much text in documents of 64 KiB,
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/perf/corpus.h"
 #include "bench/perf/document_text.h"
 #include "hdx/library.h"
 
@@ -63,9 +66,24 @@ hdx::Library many_volumes(int volumes, int docs) {
 // becomes a blank, so that any corpus converts to code page 437.
 void write_sources(const fs::path& dir, std::size_t megabytes, int volumes) {
   constexpr std::size_t kDocumentBytes = 64 << 10;
-  std::string text = perf::document_text(megabytes << 20);
-  for (char& c : text)
+  // Keys and checksums in base64 or hex (a few manual pages hold them) do
+  // not compress in the packed format: lines with a word of 40 characters
+  // or more are left out.
+  std::string text;
+  std::size_t word = 0;
+  std::size_t line_start = 0;
+  bool long_word = false;
+  for (char c : perf::document_text(megabytes << 20)) {
     if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)) c = ' ';
+    text += c;
+    word = c == ' ' || c == '\n' ? 0 : word + 1;
+    long_word = long_word || word >= 40;
+    if (c == '\n') {
+      if (long_word) text.resize(line_start);
+      line_start = text.size();
+      long_word = false;
+    }
+  }
   const std::size_t docs = (text.size() + kDocumentBytes - 1) / kDocumentBytes;
   const std::size_t per_volume = (docs + static_cast<std::size_t>(volumes) - 1) / static_cast<std::size_t>(volumes);
   std::string manifest = "entry = \"Doc0\"\n\n[[domain]]\nname = \"bench\"\nentry = \"Doc0\"\n";
@@ -93,7 +111,7 @@ void write_sources(const fs::path& dir, std::size_t megabytes, int volumes) {
 
 int usage() {
   std::fputs("usage: perf_make_library big DIR MEGABYTES | many DIR VOLUMES DOCS | small DIR\n"
-             "       perf_make_library source DIR MEGABYTES VOLUMES\n", stderr);
+             "       perf_make_library corpus FILE MEGABYTES | source DIR MEGABYTES VOLUMES\n", stderr);
   return 2;
 }
 
@@ -104,11 +122,16 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   const fs::path dir = argv[2];
   try {
+    if (what == "corpus" && argc == 4) {
+      const std::vector<std::uint8_t> corpus = perf::make_corpus(std::stoul(argv[3]) << 20);
+      write_text(dir, std::string(corpus.begin(), corpus.end()));
+      return 0;
+    }
     fs::create_directories(dir);
     if (what == "big" && argc == 4) {
       const std::string text = perf::document_text(std::stoul(argv[3]) << 20);
       write_text(dir / "big.txt", text);
-      hdx::write_library(one_document(text), dir);
+      hdx::write_library(one_document(text), dir, {.keep_bytes = false});
     } else if (what == "many" && argc == 5) {
       hdx::write_library(many_volumes(std::stoi(argv[3]), std::stoi(argv[4])), dir);
     } else if (what == "source" && argc == 5) {
