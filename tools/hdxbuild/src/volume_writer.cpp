@@ -47,20 +47,4 @@ void set_chain_field(std::vector<uint8_t>& stored_document, uint32_t next) {
   for (int k = 0; k < 4; ++k) stored_document[kChainFieldAt + std::size_t(k)] = uint8_t(next >> (24 - 8 * k));
 }
 
-std::vector<uint8_t> volume_image(const std::array<uint8_t, 12>& preamble, std::vector<StoredDocument> docs) {
-  std::vector<std::size_t> sizes;
-  std::vector<std::string> names;
-  for (const auto& d : docs) {
-    sizes.push_back(d.bytes.size());
-    names.push_back(d.name);
-  }
-  std::vector<uint32_t> next;
-  std::vector<uint8_t> out = volume_head(preamble, names, layout_offsets(sizes), next);
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    set_chain_field(docs[i].bytes, next[i]);
-    out.insert(out.end(), docs[i].bytes.begin(), docs[i].bytes.end());
-  }
-  return out;
-}
-
 }  // namespace hdx
