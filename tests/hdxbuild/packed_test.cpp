@@ -72,9 +72,7 @@ TEST(PackedContainer, WrittenInPiecesAndBatchesLikeWhole) {
         writer.append(std::span(logical).subspan(at, piece));
         at += piece;
       }
-      std::vector<uint8_t> out;
-      writer.finish([&](std::span<const uint8_t> p) { out.insert(out.end(), p.begin(), p.end()); });
-      EXPECT_EQ(out, whole);
+      EXPECT_EQ(writer.finish(), whole);
     }
   }
 }
@@ -86,7 +84,7 @@ TEST(PackedContainer, NamesTheChunkThatDoesNotShrinkInALaterBatch) {
   hdx::PackedVolumeWriter writer("v.ddb_packed", 2);
   try {
     writer.append(logical);
-    writer.finish([](std::span<const uint8_t>) {});
+    writer.finish();
     FAIL() << "no error";
   } catch (const hdx::BuildError& e) {
     EXPECT_NE(std::string(e.what()).find("v.ddb_packed: chunk 5 (logical bytes 40960 on)"), std::string::npos)

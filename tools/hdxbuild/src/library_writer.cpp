@@ -44,12 +44,12 @@ struct VolumeSlot {
 
 using Sink = std::function<void(std::span<const uint8_t>)>;
 
-// An output file, made when it is written: `make(file, logical)` gives the
-// file's bytes to `file` in pieces and, for a volume, its logical bytes
-// (unpacked, without the trailer) to `logical`.
+// An output file, made when it is written: `make(logical)` gives the file's
+// bytes (without the trailer) and, for a volume, its logical bytes to
+// `logical` as they are made, a document at a time.
 struct Output {
   std::string name;
-  std::function<void(const Sink& file, const Sink& logical)> make;
+  std::function<std::vector<uint8_t>(const Sink& logical)> make;
 };
 
 std::string folded(std::string s) {
@@ -284,42 +284,42 @@ class Builder {
     }
   }
 
-  void make_plain_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble, const Sink& file,
-                         const Sink& logical) const {
+  std::vector<uint8_t> make_plain_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble,
+                                         const Sink& logical) const {
+    std::vector<uint8_t> file;
     make_volume(docs, preamble, [&](std::span<const uint8_t> b) {
       logical(b);
-      file(b);
+      file.insert(file.end(), b.begin(), b.end());
     });
+    return file;
   }
 
  public:
   // The output files in writing order, the configuration first; each made
-  // when it is written.
+  // when it is written. A packed volume's logical bytes go to the packer as
+  // they are made and are never held whole.
   std::vector<Output> outputs() const {
     std::vector<Output> out;
-    out.push_back({opt_.base_name + ".cfg", [this](const Sink& file, const Sink&) {
+    out.push_back({opt_.base_name + ".cfg", [this](const Sink&) {
                      const std::string cfg = config_text(lib_);
-                     file(std::span(reinterpret_cast<const uint8_t*>(cfg.data()), cfg.size()));
+                     return std::vector<uint8_t>(cfg.begin(), cfg.end());
                    }});
     for (const VolumeSlot& v : volumes_) {
       if (v.user_pointer) continue;
       const Volume& vol = *v.volume;
-      out.push_back({vol.file, [this, &v, &vol](const Sink& file, const Sink& logical) {
-                       if (!vol.packed()) return make_plain_volume(v.docs, vol.preamble, file, logical);
+      out.push_back({vol.file, [this, &v, &vol](const Sink& logical) {
+                       if (!vol.packed()) return make_plain_volume(v.docs, vol.preamble, logical);
                        PackedVolumeWriter packer(vol.file);
                        make_volume(v.docs, vol.preamble, [&](std::span<const uint8_t> b) {
                          logical(b);
                          packer.append(b);
                        });
-                       packer.finish(file);
+                       return packer.finish(kTrailerSize);
                      }});
     }
     if (!user_docs_.empty())
-      out.push_back({lib_.user_file, [this](const Sink& file, const Sink& logical) {
-                       make_plain_volume(user_docs_, {}, file, logical);
-                     }});
-    for (const PlainFile& f : lib_.plain_files)
-      out.push_back({f.name, [&f](const Sink& file, const Sink&) { file(encode_plain_file(f)); }});
+      out.push_back({lib_.user_file, [this](const Sink& logical) { return make_plain_volume(user_docs_, {}, logical); }});
+    for (const PlainFile& f : lib_.plain_files) out.push_back({f.name, [&f](const Sink&) { return encode_plain_file(f); }});
     return out;
   }
 
@@ -333,21 +333,16 @@ class Builder {
     return out;
   }
 
-  // Makes the file, giving its bytes to `write` and the trailer after
-  // them when there is one; `kept` gets the file's bytes and, for volumes,
-  // the logical ones, when the options ask to keep them.
-  void make(const Output& f, const Sink& write, OutputFile& kept) const {
-    uint16_t crc = 0;
-    auto file = [&](std::span<const uint8_t> piece) {
-      if (opt_.trailer) crc = crc16(piece, crc);
-      if (opt_.keep_bytes) kept.bytes.insert(kept.bytes.end(), piece.begin(), piece.end());
-      write(piece);
-    };
-    auto logical = [&](std::span<const uint8_t> piece) {
+  // Makes the file, with the trailer when there is one; `kept` gets its
+  // bytes and, for volumes, the logical ones, when the options ask to keep
+  // them.
+  std::vector<uint8_t> make(const Output& f, OutputFile& kept) const {
+    std::vector<uint8_t> bytes = f.make([&](std::span<const uint8_t> piece) {
       if (opt_.keep_bytes) kept.logical.insert(kept.logical.end(), piece.begin(), piece.end());
-    };
-    f.make(file, logical);
-    if (opt_.trailer) file(trailer_for_crc(crc));
+    });
+    if (opt_.trailer) append_trailer(bytes);
+    if (opt_.keep_bytes) kept.bytes = bytes;
+    return bytes;
   }
 };
 
@@ -370,7 +365,7 @@ BuiltLibrary build_library(const Library& lib, const WriteOptions& options) {
   builder.prepare();
   const std::vector<Output> files = builder.outputs();
   BuiltLibrary built = builder.placements(files);
-  for (std::size_t k = 0; k < files.size(); ++k) builder.make(files[k], [](std::span<const uint8_t>) {}, built.files[k]);
+  for (std::size_t k = 0; k < files.size(); ++k) builder.make(files[k], built.files[k]);
   return built;
 }
 
@@ -381,11 +376,8 @@ BuiltLibrary write_library(const Library& lib, const std::filesystem::path& dir,
   BuiltLibrary built = builder.placements(files);
   std::vector<std::string> names;
   for (const Output& f : files) names.push_back(f.name);
-  write_files_atomically(dir, names, [&](std::size_t k, std::ostream& out) {
-    builder.make(files[k], [&](std::span<const uint8_t> piece) {
-      out.write(reinterpret_cast<const char*>(piece.data()), std::streamsize(piece.size()));
-    }, built.files[k]);
-  });
+  write_files_atomically(dir, names,
+                         [&](std::size_t k, const Stage& stage) { stage(builder.make(files[k], built.files[k])); });
   return built;
 }
 

@@ -72,7 +72,7 @@ void PackedVolumeWriter::compress(std::span<const uint8_t> logical) {
   logical_size_ += logical.size();
 }
 
-void PackedVolumeWriter::finish(const Sink& out) {
+std::vector<uint8_t> PackedVolumeWriter::finish(std::size_t room_after) {
   if (!pending_.empty()) compress(pending_);
   pending_ = {};
   const std::size_t n = chunks_.size();
@@ -81,33 +81,32 @@ void PackedVolumeWriter::finish(const Sink& out) {
   for (const auto& c : chunks_) end += kChunkHeader + c.size();
   if (end > 0x7FFFFFFF) throw BuildError(name_ + ": packed volume larger than 2 GB");
 
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> out;
+  out.reserve(std::size_t(end) + room_after);
   uint64_t pos = table_size;
   for (std::size_t k = 0; k <= n; ++k) {
-    put_le(bytes, uint32_t(pos), 4);
+    put_le(out, uint32_t(pos), 4);
     if (k < n) pos += kChunkHeader + chunks_[k].size();
   }
-  out(bytes);
   pos = table_size;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t record = kChunkHeader + chunks_[k].size();
-    bytes.clear();
-    put_le(bytes, uint32_t(pos), 4);
-    put_le(bytes, uint32_t(record), 2);
-    put_le(bytes, uint32_t(k * kChunkSize), 4);
-    put_le(bytes, uint32_t(std::min(kChunkSize, logical_size_ - k * kChunkSize)), 2);
-    bytes.insert(bytes.end(), chunks_[k].begin(), chunks_[k].end());
-    out(bytes);
+    put_le(out, uint32_t(pos), 4);
+    put_le(out, uint32_t(record), 2);
+    put_le(out, uint32_t(k * kChunkSize), 4);
+    put_le(out, uint32_t(std::min(kChunkSize, logical_size_ - k * kChunkSize)), 2);
+    out.insert(out.end(), chunks_[k].begin(), chunks_[k].end());
+    std::vector<uint8_t>().swap(chunks_[k]);
     pos += record;
   }
+  chunks_.clear();
+  return out;
 }
 
 std::vector<uint8_t> pack_volume(std::span<const uint8_t> logical, const std::string& name) {
   PackedVolumeWriter writer(name);
   writer.append(logical);
-  std::vector<uint8_t> out;
-  writer.finish([&](std::span<const uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
-  return out;
+  return writer.finish();
 }
 
 }  // namespace hdx

@@ -10,7 +10,6 @@
 // place.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,17 +27,16 @@ inline constexpr std::size_t kChunkHeader = 12;
 // on the thread count. pack_volume (hdx/format.h) is one append and finish.
 class PackedVolumeWriter {
  public:
-  using Sink = std::function<void(std::span<const uint8_t>)>;
-
   // `batch_chunks`: chunks compressed per batch, 0 for a batch that keeps
   // every core busy.
   explicit PackedVolumeWriter(std::string name, std::size_t batch_chunks = 0);
 
   // Throws BuildError when a chunk does not compress enough to be stored.
   void append(std::span<const uint8_t> logical);
-  // Compresses what is left and gives the whole container to `out`, in
-  // pieces. Throws BuildError when it would be 2 GB or more.
-  void finish(const Sink& out);
+  // Compresses what is left and gives the whole container, with room for
+  // `room_after` more bytes, each chunk's data let go as it is copied in.
+  // Throws BuildError when it would be 2 GB or more.
+  std::vector<uint8_t> finish(std::size_t room_after = 0);
 
  private:
   std::string name_;  // for messages
