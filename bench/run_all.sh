@@ -234,7 +234,8 @@ row "in process, 20 MB: 1000 PgUp from the end (ms)" "$(window_ms window/pgup_10
 echo "== search (F7): an index of ${index_entries} entries, the ${big_mb} MB document" >&2
 LUMO_PERF_INDEX_ENTRIES=$index_entries LUMO_PERF_SEARCH_MB=$big_mb "$perf/search_bench" \
   --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-  --benchmark_format=json > "$work/search.json" 2> /dev/null
+  --benchmark_format=json > "$work/search.json" 2> "$work/search.err" ||
+  { echo "run_all.sh: search_bench failed:" >&2; tail -3 "$work/search.err" >&2; }
 search_median() { jq -r --arg n "$1" --arg f "$2" '.benchmarks[] | select(.run_name == $n and (.aggregate_name == "median" or .run_type == "iteration")) | .[$f]' "$work/search.json"; }
 # The index's lines as search_bench writes them, for grep.
 awk -v n="$index_entries" 'BEGIN {

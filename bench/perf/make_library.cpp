@@ -66,24 +66,9 @@ hdx::Library many_volumes(int volumes, int docs) {
 // becomes a blank, so that any corpus converts to code page 437.
 void write_sources(const fs::path& dir, std::size_t megabytes, int volumes) {
   constexpr std::size_t kDocumentBytes = 64 << 10;
-  // Keys and checksums in base64 or hex (a few manual pages hold them) do
-  // not compress in the packed format: lines with a word of 40 characters
-  // or more are left out.
-  std::string text;
-  std::size_t word = 0;
-  std::size_t line_start = 0;
-  bool long_word = false;
-  for (char c : perf::document_text(megabytes << 20)) {
+  std::string text = perf::document_text(megabytes << 20);
+  for (char& c : text)
     if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)) c = ' ';
-    text += c;
-    word = c == ' ' || c == '\n' ? 0 : word + 1;
-    long_word = long_word || word >= 40;
-    if (c == '\n') {
-      if (long_word) text.resize(line_start);
-      line_start = text.size();
-      long_word = false;
-    }
-  }
   const std::size_t docs = (text.size() + kDocumentBytes - 1) / kDocumentBytes;
   const std::size_t per_volume = (docs + static_cast<std::size_t>(volumes) - 1) / static_cast<std::size_t>(volumes);
   std::string manifest = "entry = \"Doc0\"\n\n[[domain]]\nname = \"bench\"\nentry = \"Doc0\"\n";
