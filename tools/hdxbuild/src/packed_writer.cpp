@@ -27,18 +27,17 @@ PackedVolumeWriter::PackedVolumeWriter(std::string name, std::size_t batch_chunk
       batch_((batch_chunks != 0 ? batch_chunks : kChunksPerThread * thread_count()) * kChunkSize) {}
 
 void PackedVolumeWriter::append(std::span<const uint8_t> logical) {
-  const std::size_t batch = batch_;
   while (!logical.empty()) {
-    if (pending_.empty() && logical.size() >= batch) {  // whole batches need no copy
-      compress(logical.first(batch));
-      logical = logical.subspan(batch);
+    if (pending_.empty() && logical.size() >= batch_) {  // whole batches need no copy
+      compress(logical.first(batch_));
+      logical = logical.subspan(batch_);
       continue;
     }
-    pending_.reserve(batch);
-    const std::size_t take = std::min(logical.size(), batch - pending_.size());
+    pending_.reserve(batch_);
+    const std::size_t take = std::min(logical.size(), batch_ - pending_.size());
     pending_.insert(pending_.end(), logical.begin(), logical.begin() + std::ptrdiff_t(take));
     logical = logical.subspan(take);
-    if (pending_.size() == batch) {
+    if (pending_.size() == batch_) {
       compress(pending_);
       pending_.clear();
     }
