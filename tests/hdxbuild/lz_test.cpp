@@ -95,6 +95,7 @@ std::vector<uint8_t> tree_text() {
   std::vector<uint8_t> all;
   for (const char* dir : {"docs", "tests/hdxbuild"}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LUMO_SOURCE_DIR) / dir)) {
+      if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path(), std::ios::binary);
       all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

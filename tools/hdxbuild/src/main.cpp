@@ -11,6 +11,7 @@
 #include "hdx/library.h"
 #include "hdx/sources.h"
 #include "hdx/trailer.h"
+#include "import/document_importers.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr int kExitUsage = 2;    // a bad command line
 int build(const std::string& sources, const std::string& out, bool trailer, const std::string& base_name,
           bool check_only) {
   hdx::Sources src = hdx::read_sources(sources);
+  for (const auto& line : src.notes.lines()) std::cerr << "hdxbuild: " << line << "\n";
   hdx::WriteOptions opt{
       .base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer, .keep_bytes = false};
   if (check_only) {
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::function<int()>>> module_commands;
   auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
   import_cmd->require_subcommand(1);
+  hdx::add_document_importers(*import_cmd, module_commands);
 
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"
              "See hdxbuild(1) and docs/hdxbuild-sources.md for the source format.");
@@ -92,6 +95,9 @@ int main(int argc, char** argv) {
     }
     for (const auto& [cmd, run] : module_commands)
       if (*cmd) return run();
+  } catch (const hdx::SourceErrors& e) {
+    for (const auto& m : e.messages()) std::cerr << "hdxbuild: " << m << "\n";
+    return kExitFailure;
   } catch (const hdx::BuildError& e) {
     std::cerr << "hdxbuild: " << e.what() << "\n";
     return kExitFailure;
