@@ -29,7 +29,7 @@ big_mb=${LUMO_PERF_BIG_MB:-200}
 small_mb=${LUMO_PERF_SMALL_MB:-20}
 volumes=${LUMO_PERF_VOLUMES:-200}
 docs=${LUMO_PERF_DOCS:-1000}
-for tool in tmux less jq lz4 zstd man col grep /usr/bin/time; do
+for tool in tmux less jq lz4 zstd bc man col grep /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "run_all.sh: $tool is needed (apt-get install $tool)" >&2; exit 1; }
 done
 
