@@ -317,7 +317,7 @@ TEST_P(DecoderAgreesWithReference, OnEveryStream) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, DecoderAgreesWithReference, ::testing::ValuesIn(kStreamSources),
+INSTANTIATE_TEST_SUITE_P(Lz, DecoderAgreesWithReference, ::testing::ValuesIn(kStreamSources),
                          [](const auto& param) { return testing::test_name(param.param.what); });
 
 TEST(LzDecoder, RoundTripsThroughTheEncoder) {
