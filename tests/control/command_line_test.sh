@@ -54,7 +54,8 @@ for f in "$info_fixture"/dir "$info_fixture"/garden.info*; do
 done
 export HOME=$work/home XDG_DATA_DIRS=$work/none
 unset XDG_DATA_HOME XDG_CONFIG_HOME LUMO_PATH
-"$hdxbuild" import info --dir "$work/info/dir" --install >"$work/import.log" 2>&1 || fail "import: $(cat "$work/import.log")"
+"$hdxbuild" import info --dir "$work/info/dir" --install >"$work/import.log" 2>&1 ||
+  fail "import: $(cat "$work/import.log")"
 cd "$work/elsewhere" || fail "no folder"
 run "$lumo" --list
 [ "$status" -eq 0 ] || fail "lumo --list status $status"

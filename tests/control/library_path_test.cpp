@@ -2,13 +2,14 @@
 // a library that is not in the current folder, where the user's own files
 // of such a library live, and what standard error is told when none is
 // found. The environment is the test's own; nothing reads the real home.
+#include "platform/library_path.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <memory>
 
-#include "platform/library_path.h"
 #include "tests/support/test_reader.h"
 
 namespace lumo {
@@ -42,11 +43,13 @@ class LibraryPathStart : public ::testing::Test {
 
   LibraryPath path() const {
     auto env = environment;
-    return LibraryPath([env](const std::string& key) -> std::optional<std::string> {
-      const auto it = env.find(key);
-      if (it == env.end()) return std::nullopt;
-      return it->second;
-    }, installed.string());
+    return LibraryPath(
+        [env](const std::string& key) -> std::optional<std::string> {
+          const auto it = env.find(key);
+          if (it == env.end()) return std::nullopt;
+          return it->second;
+        },
+        installed.string());
   }
 
   // Starts a fresh reader on `name`; returns the error code it ended with
@@ -83,8 +86,8 @@ TEST_F(LibraryPathStart, SearchOrder) {
     fs::path folder;
     std::string entry;
   };
-  for (const Step& step : {Step{system, "System"}, Step{data_home, "DataHome"}, Step{on_path, "OnPath"},
-                           Step{here, "Here"}}) {
+  for (const Step& step :
+       {Step{system, "System"}, Step{data_home, "DataHome"}, Step{on_path, "OnPath"}, Step{here, "Here"}}) {
     put(step.folder, "doc", step.entry);
     EXPECT_EQ(start("doc"), "ma260");
     EXPECT_EQ(entry(), step.entry);

@@ -58,12 +58,14 @@ TEST(ParseOptions, SlashArgumentNamingAFileIsTheLibrary) {
     bool library;  // else an invalid option
   };
   const Case cases[] = {
-      {folder + "/lib", true},       // with ".cfg" added
-      {folder + "/lib.cfg", true},   // as given
-      {folder + "/plain", true},     // as given, no ".cfg"
-      {folder + "/absent", false},   // no such file
-      {folder, false},               // a folder is not a library
-      {"/", false},  {"/q", false}, {"/Xyz", false},
+      {folder + "/lib", true},      // with ".cfg" added
+      {folder + "/lib.cfg", true},  // as given
+      {folder + "/plain", true},    // as given, no ".cfg"
+      {folder + "/absent", false},  // no such file
+      {folder, false},              // a folder is not a library
+      {"/", false},
+      {"/q", false},
+      {"/Xyz", false},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = parse_options({c.arg});

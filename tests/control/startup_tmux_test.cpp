@@ -123,8 +123,8 @@ TEST_F(StartupInTmux, NoLibraryNamesThePlacesOnStandardError) {
   wait_for("lumo-status=1");
   const std::string err = standard_error();
   EXPECT_NE(err.find("Error code: vu92"), std::string::npos) << err;
-  const std::string note = "lumo: no library \"nosuch\": looked for nosuch.cfg and nosuch in " +
-                           elsewhere_.string() + ", " + (home_ / ".local/share/lumo/nosuch").string() + ", " +
+  const std::string note = "lumo: no library \"nosuch\": looked for nosuch.cfg and nosuch in " + elsewhere_.string() +
+                           ", " + (home_ / ".local/share/lumo/nosuch").string() + ", " +
                            (work_ / "none/lumo/nosuch").string();
   EXPECT_NE(err.find(note), std::string::npos) << err;
   EXPECT_EQ(err.back(), '\n');
