@@ -97,7 +97,7 @@ TEST_F(LumoInTmux, ShellEscape) {
   keys("Down");
   const std::string before = tmux_->settled_text();
   keys("M-F10");
-  wait_for("Type EXIT to return to the HDX system.");
+  wait_for("Type exit to return to lumo.");
   keys("exit Enter");
   EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
   exit_with("Enter");
