@@ -110,6 +110,12 @@ class Pc {
   // repaints. Returns the child's exit status, or -1 when it could not start.
   virtual int run_shell(std::string_view banner) = 0;
 
+  // Job control: gives the terminal back and stops the process until it is
+  // continued, then takes the terminal back and repaints. Where there is no
+  // job control (no terminal, an orphaned or ignoring process) it returns at
+  // once.
+  virtual void suspend() = 0;
+
   // Ends the process with the status; gives the terminal back first.
   [[noreturn]] virtual void exit_process(int status) = 0;
 

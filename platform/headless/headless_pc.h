@@ -71,6 +71,10 @@ class HeadlessPc : public Pc {
   int shells_run() const { return shells_run_; }
   const std::string& shell_banner() const { return shell_banner_; }
 
+  // Nothing stops; the suspensions are counted.
+  void suspend() override { ++suspends_; }
+  int suspends() const { return suspends_; }
+
   [[noreturn]] void exit_process(int status) override;
 
   // Screen reading for tests.
@@ -91,6 +95,7 @@ class HeadlessPc : public Pc {
   int presents_ = 0;
   int bells_ = 0;
   int shells_run_ = 0;
+  int suspends_ = 0;
   std::string shell_banner_;
   std::function<void()> shell_action_;
   FileFaults faults_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,18 @@ int TerminalPc::run_shell(std::string_view banner) {
   take_back();
   present();
   return status;
+}
+
+// Ctrl-Z arrives as a key (the terminal sends no signals in full-screen
+// mode), so the stop is raised here, with the terminal given back first.
+// SIGTSTP rather than SIGSTOP: the kernel discards it for a process that no
+// job-control shell could continue, and honours a parent that ignores it.
+void TerminalPc::suspend() {
+  ensure_started();
+  give_back();
+  ::raise(SIGTSTP);  // returns once continued (fg)
+  take_back();       // the whole screen is sent again on the next paint
+  present();
 }
 
 void TerminalPc::exit_process(int status) {

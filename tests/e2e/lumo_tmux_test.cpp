@@ -103,6 +103,37 @@ TEST_F(LumoInTmux, ShellEscape) {
   exit_with("Enter");
 }
 
+// Ctrl-Z under a job-control shell: the shell gets the terminal and reports
+// the stopped job; fg brings back the reader's screen as it was. Ctrl-C then
+// asks to exit.
+TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
+  const fs::path lib = make_library();
+  tmux_ = std::make_unique<TmuxSession>(
+      "bash --norc --noprofile -i",
+      std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=shell$ "},
+      /*status_line=*/false);
+  wait_for("shell$");
+  tmux_->send_text("cd " + shell_quote(lib.string()) + " && " + shell_quote(LUMO_BINARY));
+  keys("Enter");
+  wait_for("Main menu");
+  keys("Down");
+  const std::string before = tmux_->settled_text();
+  keys("C-z");
+  wait_for("Stopped");
+  tmux_->send_text("echo shell-has-$((40+2))");
+  keys("Enter");
+  wait_for("shell-has-42");
+  tmux_->send_text("fg");
+  keys("Enter");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  keys("C-c");
+  wait_for("Press Y or Enter to exit program.");
+  keys("y");
+  tmux_->send_text("echo lumo-status=$?");
+  keys("Enter");
+  wait_for("lumo-status=0");
+}
+
 TEST_F(LumoInTmux, ColorEditor) {
   const fs::path lib = make_library();
   start_in(lib);
