@@ -37,7 +37,8 @@
 
 namespace lumo {
 
-class PrintDevice;  // platform/printer/print_device.h
+class PrintDevice;       // platform/printer/print_device.h
+enum class SpoolMode;    // platform/printer/print_device.h
 
 using KeyCode = std::uint16_t;
 
@@ -128,8 +129,9 @@ class Pc {
   }
 
   // Opens the print target that the name stands for (see
-  // platform/printer/print_device.h); nothing when it cannot be opened.
-  virtual std::unique_ptr<PrintDevice> open_printer(std::string_view name) = 0;
+  // platform/printer/print_device.h), the spooler in the mode given;
+  // nothing when it cannot be opened.
+  virtual std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) = 0;
 
  private:
   void console_char(std::uint8_t c);

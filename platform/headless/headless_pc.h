@@ -34,7 +34,7 @@ class HeadlessPc : public Pc {
 
   FileFaults& faults() { return faults_; }
   ReplaceResult write_whole(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) override;
 
   // Scripted keys, each waited for.
   void push_keys(const std::vector<KeyCode>& keys);

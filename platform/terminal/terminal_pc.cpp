@@ -189,7 +189,9 @@ int TerminalPc::read_waiting_byte() {
   }
 }
 
-std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name) { return open_print_device(name); }
+std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name, SpoolMode mode) {
+  return open_print_device(name, mode);
+}
 
 std::uint8_t TerminalPc::printer_status() { return print_spooler_reachable() ? kPrinterReady : kPrinterAbsent; }
 

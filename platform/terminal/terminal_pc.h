@@ -42,7 +42,7 @@ class TerminalPc : public Pc {
   void bell() override;
   int run_shell(std::string_view banner) override;
   void suspend() override;
-  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) override;
   [[noreturn]] void exit_process(int status) override;
 
  private:

@@ -289,15 +289,27 @@ TEST_F(PrintJobTest, WriteFailureIsAPrinterError) {
   EXPECT_THAT(message(), HasSubstr("Printer error."));
 }
 
-TEST_F(PrintJobTest, PrnGoesToTheSpooler) {
+// The spooler gets a text job unless the parameters ask for raw print.
+struct SpoolCase {
+  const char* settings;
+  const char* lp_args;
+};
+
+class PrnGoesToTheSpooler : public PrintJobTest, public ::testing::WithParamInterface<SpoolCase> {};
+
+TEST_P(PrnGoesToTheSpooler, RawOnlyWithRawPrint) {
   StandInSpooler lp("cat > \"$RECORD/received\"\n");
-  dir.write("print.cfg", "tm 0\nlm 0\n");  // the default device: prn
+  dir.write("print.cfg", std::string("tm 0\nlm 0\n") + GetParam().settings);  // the default device: prn
   open_raw("one\r\ntwo Copyright 1990 ZEL\r\n");
   t.reader.printing.print_job(true);
   EXPECT_THAT(message(), HasSubstr("Printing finished."));
   EXPECT_EQ(lp.received(), "one\r\ntwo Copyright 1990 ZEL\r\n\f");
-  EXPECT_EQ(lp.args(), "-o raw\n");
+  EXPECT_EQ(lp.args(), GetParam().lp_args);
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintJob, PrnGoesToTheSpooler,
+                         ::testing::Values(SpoolCase{"", "-o document-format=text/plain\n"},
+                                           SpoolCase{"raw print\n", "-o raw\n"}));
 
 TEST_F(PrintJobTest, SpoolerMissingOrRefusingCannotBeAccessed) {
   open_text("text\n");
