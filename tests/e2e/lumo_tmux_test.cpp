@@ -134,6 +134,26 @@ TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
   wait_for("lumo-status=0");
 }
 
+// Below 80x25 only the notice shows and no key but Alt-X is acted on; once
+// the terminal is large enough the screen comes back as it was. Alt-X and
+// its answer still end lumo on the small terminal.
+TEST_F(LumoInTmux, SmallTerminalShowsTheNoticeAndTakesOnlyAltX) {
+  start_in(make_library());
+  wait_for("Main menu");
+  const std::string before = tmux_->settled_text();
+  tmux_->tmux("resize-window -x 70 -y 20");
+  wait_for("lumo needs a terminal of at least 80 x 25; this one is 70 x 20");
+  EXPECT_EQ(tmux_->lines().at(9), "    lumo needs a terminal of at least 80 x 25; this one is 70 x 20") << screen();
+  keys("Down Enter F6 Escape");
+  tmux_->tmux("resize-window -x 80 -y 25");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  tmux_->tmux("resize-window -x 100 -y 20");
+  wait_for("this one is 100 x 20");
+  keys("M-x");
+  keys("y");
+  wait_for("lumo-status=0");
+}
+
 TEST_F(LumoInTmux, ColorEditor) {
   const fs::path lib = make_library();
   start_in(lib);
