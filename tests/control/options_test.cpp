@@ -70,7 +70,9 @@ TEST(ParseOptions, SlashArgumentNamingAFileIsTheLibrary) {
   for (const Case& c : cases) {
     const ParsedOptions parsed = parse_options({c.arg});
     EXPECT_EQ(parsed.invalid_option.has_value(), !c.library) << c.arg;
-    if (c.library) EXPECT_EQ(parsed.options.base_name, c.arg);
+    if (c.library) {
+      EXPECT_EQ(parsed.options.base_name, c.arg);
+    }
   }
   // The one-letter options that begin with "/" are unchanged.
   const ParsedOptions parsed = parse_options({"/s", "/cmy.col"});
