@@ -86,6 +86,13 @@ class FileSystem {
   void set_library_dir(std::string dir) { library_dir_ = std::move(dir); }
   const std::string& library_dir() const { return library_dir_; }
 
+  // The folder of the user's own files of a library found on the library
+  // path: relative names of user documents (*.usr) are looked for there,
+  // then beside the library (the copies it ships), never in the current
+  // folder.
+  void set_user_dir(std::string dir) { user_dir_ = std::move(dir); }
+  const std::string& user_dir() const { return user_dir_; }
+
   // The path under which the name exists, found as described above.
   std::optional<std::string> resolve(std::string_view name) const;
   // The file found by resolve, open for reading; not open (errno set) when
@@ -100,6 +107,7 @@ class FileSystem {
   std::optional<std::string> find_with_dos_forms(std::string_view name) const;
 
   std::string library_dir_;
+  std::string user_dir_;
   FileFaults* faults_ = nullptr;
   // Each folder looked in, read once and again only after it changes.
   mutable std::unordered_map<std::string, FolderListing> listings_;
