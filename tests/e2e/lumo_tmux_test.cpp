@@ -75,6 +75,15 @@ class LumoInTmux : public ::testing::Test {
     const auto close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
   }
+  // The screen is `before` again, and keys are read in lumo's modes: Up
+  // moves the highlight away, Down brings it back.
+  void expect_repainted_and_reading(const std::string& before) {
+    EXPECT_TRUE(wait_colored(before, true)) << "the screen was not repainted\n" << screen();
+    keys("Up");
+    EXPECT_TRUE(wait_colored(before, false)) << "keys are not read\n" << screen();
+    keys("Down");
+    EXPECT_TRUE(wait_colored(before, true)) << screen();
+  }
   // The file's contents once a command has written it (up to 10 seconds).
   static std::string written(const fs::path& file) {
     for (int i = 0; i < 100 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
@@ -212,11 +221,7 @@ TEST_F(LumoInTmux, StopsFromOutsideGiveTheShellTheTerminal) {
   wait_for("Stopped");
   tmux_->send_text("fg");
   keys("C-j");  // the line discipline is still lumo's: Enter ends no line
-  EXPECT_TRUE(wait_colored(before, true)) << "the screen was not repainted\n" << screen();
-  keys("Up");
-  EXPECT_TRUE(wait_colored(before, false)) << "keys are not read\n" << screen();
-  keys("Down");
-  EXPECT_TRUE(wait_colored(before, true)) << screen();
+  expect_repainted_and_reading(before);
   keys("M-x");
   wait_for("Press Y or Enter to exit program.");
   keys("y");
@@ -243,11 +248,7 @@ TEST_F(LumoInTmux, ContinueTakesTheTerminalAgain) {
   ASSERT_EQ(std::system(("stty sane <" + tty + " && printf shell-was-here >" + tty).c_str()), 0);
   wait_for("shell-was-here");
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_TRUE(wait_colored(before, true)) << "the screen was not repainted\n" << screen();
-  keys("Up");
-  EXPECT_TRUE(wait_colored(before, false)) << "keys are not read\n" << screen();
-  keys("Down");
-  EXPECT_TRUE(wait_colored(before, true)) << screen();
+  expect_repainted_and_reading(before);
 
   keys("M-F10");
   wait_for("Type exit to return to lumo.");
