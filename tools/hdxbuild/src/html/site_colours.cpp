@@ -35,7 +35,8 @@ SiteColours SiteColours::from_file(const std::filesystem::path& file) {
 std::string SiteColours::css() const {
   // Blink is left out: a blinking page is hard to read.
   std::string s;
-  s += "html { " + std::string("background-color: ") + bg(border()) + "; }\n";
+  // The border word holds one colour, in its low four bits.
+  s += "html { " + std::string("background-color: ") + fg(border()) + "; }\n";
   s += "body { margin: 0 auto; max-width: 84ch; padding: 1ch; font-family: monospace; " + colours(main()) + " }\n";
   s += ".screen, .screen h1, .screen pre { font-family: monospace; font-size: 1rem; line-height: 1.25; }\n";
   s += ".screen { width: 80ch; max-width: 100%; overflow-x: auto; " + colours(main()) + " }\n";

@@ -270,7 +270,7 @@ class SiteWriter {
     std::string contents_title;
     if (mode == Mode::Contents && !lines.empty()) {
       // A contents list's first line is its header: "|" and the title.
-      contents_title = lines.front().substr(1);
+      contents_title = trimmed(ScreenLine(std::string_view(lines.front()).substr(1), false).text());
       lines.erase(lines.begin());
     }
     std::size_t titles = 0;
@@ -286,7 +286,7 @@ class SiteWriter {
       first.trim_right();
       page.title = html_cp437(trimmed(first.text()));
     } else {
-      page.title = html_utf8(mode == Mode::Contents && !contents_title.empty() ? cp437_to_utf8(contents_title) : p.name);
+      page.title = mode == Mode::Contents && !contents_title.empty() ? html_cp437(contents_title) : html_utf8(p.name);
     }
     lines.erase(lines.begin(), lines.begin() + long(titles));
     page.body = mode == Mode::Index || mode == Mode::List || mode == Mode::Contents ? list_body(p, lines, mode, page)
