@@ -37,8 +37,11 @@ std::string SiteColours::css() const {
   std::string s;
   // The border word holds one colour, in its low four bits.
   s += "html { " + std::string("background-color: ") + fg(border()) + "; }\n";
-  s += "body { margin: 0 auto; max-width: 84ch; padding: 1ch; font-family: monospace; " + colours(main()) + " }\n";
-  s += ".screen, .screen h1, .screen pre { font-family: monospace; font-size: 1rem; line-height: 1.25; }\n";
+  // Every element gets the same size: a bare "monospace" would shrink the
+  // screen's width in "ch" against the text inside it.
+  s += "body { margin: 0 auto; max-width: 84ch; padding: 1ch; font-family: monospace, monospace; font-size: 1rem; " +
+       colours(main()) + " }\n";
+  s += ".screen, .screen h1, .screen pre { font-family: monospace, monospace; font-size: 1rem; line-height: 1.25; }\n";
   s += ".screen { width: 80ch; max-width: 100%; overflow-x: auto; " + colours(main()) + " }\n";
   s += ".screen h1, .screen pre { margin: 0; font-weight: normal; white-space: pre; }\n";
   s += ".hl { " + colours(highlight()) + " }\n";
@@ -53,7 +56,7 @@ std::string SiteColours::css() const {
   s += "footer ul { display: inline; list-style: none; padding: 0; margin: 0; }\n";
   s += "footer li { display: inline; margin-right: 2ch; }\n";
   s += "kbd { font-family: monospace; font-weight: bold; }\n";
-  s += "label, input { font-family: monospace; font-size: 1rem; }\n";
+  s += "label, input, button { font-family: monospace, monospace; font-size: 1rem; }\n";
   s += "[hidden] { display: none !important; }\n";
   return s;
 }

@@ -482,7 +482,7 @@ class SiteWriter {
   std::string head(const std::string& title) const {
     return "<!DOCTYPE html>\n<html lang=\"" + options_.lang + "\">\n<head>\n<meta charset=\"utf-8\">\n" +
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + title +
-           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n" + nav();
+           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n<link rel=\"icon\" href=\"data:,\">\n</head>\n<body>\n" + nav();
   }
 
   std::string nav() const {

@@ -1,0 +1,172 @@
+// The site of the shipped library in a real browser: headless Chromium from
+// the system, driven over its DevTools protocol by puppeteer-core. The site
+// is read from file:// and from a web server on the loopback address.
+//
+//   node site_test.mjs --hdxbuild HDXBUILD --first-screen FIRST_SCREEN
+//                      --library LIB.cfg --out FOLDER
+//
+// Exit status 0 when every check passes, 1 when one fails or the npm
+// packages are missing, 77 (skipped) when Chromium cannot be found or run.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const SKIP = 77;
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+function option(name) {
+  const i = process.argv.indexOf(name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+  return process.argv[i + 1];
+}
+
+function onPath(names) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return null;
+}
+
+function skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(SKIP);
+}
+
+const chromium = onPath(['chromium', 'chromium-browser']);
+if (!chromium) skip('no chromium on PATH (scripts/install-deps.sh installs Debian\'s chromium)');
+let puppeteer;
+try {
+  puppeteer = createRequire(path.join(here, 'package.json'))('puppeteer-core');
+} catch {
+  console.log(`FAILED: puppeteer-core is not installed: run "npm ci" in ${here} (scripts/install-deps.sh does)`);
+  process.exit(1);
+}
+
+const out = option('--out');
+const site = path.join(out, 'site');
+const home = path.join(out, 'home');  // the reader's and the browser's own folders
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(home, { recursive: true });
+const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
+  XDG_STATE_HOME: path.join(home, 'state'), XDG_DATA_HOME: path.join(home, 'data') };
+
+// The site, as an author makes it.
+execFileSync(option('--hdxbuild'), ['html', option('--library'), '-o', site], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+// The reader's own first screen of the same library.
+const firstScreen = execFileSync(option('--first-screen'), [path.dirname(option('--library'))], { env, encoding: 'utf8' });
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed++;
+    console.log(`ok - ${name}`);
+  } else {
+    failed++;
+    console.log(`not ok - ${name}${detail ? `\n  ${detail.split('\n').join('\n  ')}` : ''}`);
+  }
+}
+
+function trimmedLines(text) {
+  const lines = text.split('\n').map((l) => l.replace(/[ \u00a0]+$/u, ''));
+  while (lines.length && lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+// A static server for the site folder, on 127.0.0.1 only.
+function serve(root) {
+  const types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.png': 'image/png' };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(root, name);
+    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const pages = fs.readdirSync(site).filter((f) => f.endsWith('.html')).sort();
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'lumo-chromium-'))}`];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+
+let browser;
+try {
+  browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true, env });
+} catch (e) {
+  skip(`${chromium} cannot be run here: ${e.message.split('\n')[0]}`);
+}
+try {
+  const server = await serve(site);
+  const origins = [
+    { name: 'file://', url: (p) => pathToFileURL(path.join(site, p)).href,
+      page: (u) => u.startsWith('file://') ? path.relative(site, fileURLToPath(u.split('#')[0])) : null },
+    { name: 'http://127.0.0.1', url: (p) => `http://127.0.0.1:${server.address().port}/${p}`,
+      page: (u) => u.startsWith(`http://127.0.0.1:${server.address().port}/`) ? new URL(u).pathname.slice(1) : null },
+  ];
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1000, height: 800 });
+  let errors = [];
+  tab.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  tab.on('pageerror', (e) => errors.push(String(e)));
+  tab.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
+
+  for (const origin of origins) {
+    const bad = [];
+    const broken = [];
+    for (const p of pages) {
+      errors = [];
+      const response = await tab.goto(origin.url(p), { waitUntil: 'load' });
+      if (response && !response.ok() && origin.name !== 'file://') bad.push(`${p}: status ${response.status()}`);
+      if (errors.length) bad.push(`${p}: ${errors.join('; ')}`);
+      for (const href of await tab.$$eval('a[href]', (as) => as.map((a) => a.href))) {
+        const target = origin.page(href);
+        if (target === null || !target.endsWith('.html') || !pages.includes(target)) broken.push(`${p} -> ${href}`);
+      }
+    }
+    check(`${origin.name}: all ${pages.length} pages load without a console error`, bad.length === 0, bad.join('\n'));
+    check(`${origin.name}: every <a href> of every page leads to a page of the site`, broken.length === 0, broken.join('\n'));
+
+    await tab.goto(origin.url('index.html'), { waitUntil: 'load' });
+    const shown = trimmedLines(await tab.$eval('.screen', (e) => e.innerText));
+    const screen = trimmedLines(firstScreen);
+    check(`${origin.name}: the entry page shows the reader's first screen`,
+      JSON.stringify(shown) === JSON.stringify(screen), `page:\n${shown.join('\n')}\nreader:\n${screen.join('\n')}`);
+
+    await tab.goto(origin.url('search.html'), { waitUntil: 'load' });
+    const visible = () => tab.$$eval('a.entry', (as) => as.filter((a) => a.offsetParent !== null).map((a) => a.textContent));
+    const before = await visible();
+    await tab.type('#q', 'search');
+    const after = await visible();
+    check(`${origin.name}: typing "search" on the search page finds Searching and hides the rest`,
+      after.includes('Searching') && !after.includes('Colours') && after.length < before.length,
+      `shown: ${JSON.stringify(after)}`);
+    check(`${origin.name}: the search page says where it found the words`,
+      (await tab.$eval('#status', (e) => e.textContent)).startsWith('Found in'));
+  }
+
+  await tab.goto(origins[0].url('index.html'), { waitUntil: 'load' });
+  const shot = path.join(out, 'entry-page.png');
+  await tab.screenshot({ path: shot, fullPage: true });
+  check(`a screenshot of the entry page is kept: ${shot}`, fs.statSync(shot).size > 0);
+  server.close();
+} finally {
+  await browser.close();
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
