@@ -6,25 +6,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "hdx/cp437.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "tests/support/test_reader.h"
-
-namespace {
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -42,7 +26,7 @@ int main(int argc, char** argv) {
   }
   std::string out;
   for (int row = 0; row < 24; ++row) {
-    for (char c : t.pc.row_trimmed(row)) put_utf8(out, lumo::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+    for (char c : t.pc.row_trimmed(row)) hdx::append_utf8(out, lumo::cp437_to_unicode(static_cast<std::uint8_t>(c)));
     out.push_back('\n');
   }
   std::cout << out;

@@ -18,19 +18,6 @@ constexpr std::array<char32_t, 32> kLowGlyphs = {
 };
 constexpr char32_t kHouse = 0x2302;  // 0x7F
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 const char* markup_entity(char c) {
   switch (c) {
     case '<': return "&lt;";
