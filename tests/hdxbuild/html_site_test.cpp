@@ -235,6 +235,26 @@ TEST(HtmlSite, BrokenLinksAreReportedAndLinkNowhere) {
   for (const auto& [name, text] : b.site.files) EXPECT_TRUE(hrefs(text).size() <= 3) << name;
 }
 
+// As when the reader follows a link: the user's copy of a document stands in
+// for the library's; a copy of a name the library lacks is a page of its own.
+TEST(HtmlSite, UserCopiesAreShownInPlaceOfTheLibrarysDocuments) {
+  hdx::Library lib;
+  lib.entry = "Main";
+  lib.add_domain("user", "Main").add_volume(0, "norvale.ddb");
+  auto& vol = lib.add_domain("docs", "Main").add_volume(1, "docs.ddb");
+  vol.add_document({.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Notes"}}, .text = "[Main]\n  <A> Notes\n"});
+  vol.add_document({.name = "Notes", .text = "The library's notes.\n"});
+  lib.user_documents.push_back({.name = "Notes", .text = "My own notes.\n"});
+  lib.user_documents.push_back({.name = "Extra", .text = "Only mine.\n"});
+  lib.plain_files.push_back({.name = "eof.txt", .raw_text = "Text\r\n\x1A\x1A"});
+  lib.keys.push_back({hdx::key_code("F3"), "@eof.txt"});
+  const Built b = site_of(lib);
+  EXPECT_NE(b.page("notes.html").find("My own notes."), std::string::npos);
+  EXPECT_EQ(b.page("notes.html").find("The library's notes."), std::string::npos);
+  EXPECT_NE(b.page("extra.html").find("Only mine."), std::string::npos);
+  EXPECT_NE(b.page("eof-txt.html").find("<pre>\nText</pre>"), std::string::npos) << b.page("eof-txt.html");
+}
+
 TEST(HtmlSite, TheSameLibraryGivesTheSameBytes) {
   hdx::Library lib = library_with({.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Second"}},
                                    .text = "[Main]\n  <A> Second\n"});

@@ -211,11 +211,15 @@ class SiteWriter {
   std::string stored_text(const PageSource& p) {
     if (p.file) {
       const auto bytes = encode_plain_file(*p.file);
-      return {bytes.begin(), bytes.end()};
+      std::string text(bytes.begin(), bytes.end());
+      while (!text.empty() && text.back() == '\x1A') text.pop_back();  // end-of-file marks are not read
+      return text;
     }
-    Document doc = *p.document;
-    doc.links.clear();
-    doc.parent.reset();
+    if (p.document->raw_text) return *p.document->raw_text;
+    // Only the text is encoded again: the header as read may hold what the
+    // writer would refuse (a long name), and it is not shown.
+    Document doc{.kind = p.document->kind, .text = p.document->text};
+    doc.name = "text";
     PreparedDocument prepared = prepare_document(doc, [&](const Target& t, const std::string&) -> TargetRef {
       if (auto page = lib_.find_target(t); page && lib_.pages()[*page].place)
         return {-1, lib_.pages()[*page].place->first, lib_.pages()[*page].place->second};
