@@ -11,6 +11,7 @@
 #include "hdx/extract.h"
 #include "hdx/library.h"
 #include "html/html_text.h"
+#include "html/outline_list.h"
 #include "html/page_names.h"
 #include "html/screen_line.h"
 #include "html/site_colours.h"
@@ -214,6 +215,22 @@ TEST(HtmlSite, AnOutlineThreeLevelsDeepBecomesNestedLists) {
       "<li><span class=\"entry\">Plants</span></li>\n</ul>\n";
   EXPECT_NE(b.page("index.html").find(want), std::string::npos) << b.page("index.html");
   EXPECT_NE(b.page("search.html").find(want), std::string::npos) << "the search page holds the same outline";
+}
+
+TEST(OutlineList, ALevelSkippedGetsAnEmptyItemAndDeepLevelsStopAtNine) {
+  hdx::html::OutlineList o;
+  o.add(0, "A");
+  o.add(2, "C");
+  o.add(0, "D");
+  EXPECT_EQ(o.finish(), "<ul class=\"outline\">\n<li>A\n<ul>\n<li>\n<ul>\n<li>C</li>\n</ul></li>\n</ul></li>\n"
+                        "<li>D</li>\n</ul>\n");
+  EXPECT_TRUE(o.empty());
+  o.add(0, "top");
+  for (int level = 1; level <= 12; ++level) o.add(level, "x");
+  const std::string deep = o.finish();
+  std::size_t lists = 0;
+  for (std::size_t at = deep.find("<ul"); at != std::string::npos; at = deep.find("<ul", at + 1)) ++lists;
+  EXPECT_EQ(lists, 10u) << deep;
 }
 
 TEST(HtmlSite, BrokenLinksAreReportedAndLinkNowhere) {

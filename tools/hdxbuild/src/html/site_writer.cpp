@@ -7,6 +7,7 @@
 #include "document_encoder.h"
 #include "hdx/cp437.h"
 #include "html/html_text.h"
+#include "html/outline_list.h"
 #include "html/page_names.h"
 #include "html/screen_line.h"
 #include "html/site_assets.h"
@@ -101,44 +102,6 @@ std::optional<std::pair<uint16_t, uint32_t>> line_target(std::string_view line) 
   if (offset > 0xFFFFFFFFu || volume > 0xFFFF) return std::nullopt;
   return std::pair{uint16_t(volume), uint32_t(offset)};
 }
-
-// Nested lists from outline levels; a level more than one deeper than the
-// entry above gets empty items in between.
-class Outline {
- public:
-  void add(int level, const std::string& item) {
-    const std::size_t depth = std::size_t(std::clamp(level, 0, 9)) + 1;
-    if (open_.empty()) push();
-    while (open_.size() > depth) pop();
-    while (open_.size() < depth) {
-      if (!open_.back()) out_ += "<li>";
-      open_.back() = true;
-      push();
-    }
-    if (open_.back()) out_ += "</li>\n";
-    out_ += "<li>" + item;
-    open_.back() = true;
-  }
-  bool empty() const { return out_.empty(); }
-  std::string finish() {
-    while (!open_.empty()) pop();
-    return std::exchange(out_, {});
-  }
-
- private:
-  void push() {
-    out_ += open_.empty() ? "<ul class=\"outline\">\n" : "\n<ul>\n";
-    open_.push_back(false);
-  }
-  void pop() {
-    if (open_.back()) out_ += "</li>\n";
-    out_ += "</ul>";
-    open_.pop_back();
-    if (open_.empty()) out_ += "\n";
-  }
-  std::string out_;
-  std::vector<bool> open_;  // per open list: whether its last item is still open
-};
 
 enum class Mode { Text, Menu, Index, List, Contents };
 
@@ -361,7 +324,7 @@ class SiteWriter {
   // lines as text.
   std::string list_body(const PageSource& p, const std::vector<std::string>& lines, Mode mode, Page& page) {
     std::string body;
-    Outline outline;
+    OutlineList outline;
     std::vector<std::string> text;
     auto flush_text = [&] {
       if (text.empty()) return;
