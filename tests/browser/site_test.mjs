@@ -4,6 +4,11 @@
 //
 //   node site_test.mjs --hdxbuild HDXBUILD --first-screen FIRST_SCREEN
 //                      --library LIB.cfg --out FOLDER
+//                      [--search WORDS --finds ENTRY --hides ENTRY]
+//
+// The search page, given WORDS, must show an entry that holds ENTRY of
+// --finds and none that holds the one of --hides (by default "search",
+// "Searching" and "Colours", for the shipped library).
 //
 // Exit status 0 when every check passes, 1 when one fails or the npm
 // packages are missing, 77 (skipped) when Chromium cannot be found or run.
@@ -18,10 +23,11 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const SKIP = 77;
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-function option(name) {
+function option(name, fallback) {
   const i = process.argv.indexOf(name);
-  if (i < 0 || i + 1 >= process.argv.length) throw new Error(`missing ${name}`);
-  return process.argv[i + 1];
+  if (i >= 0 && i + 1 < process.argv.length) return process.argv[i + 1];
+  if (fallback !== undefined) return fallback;
+  throw new Error(`missing ${name}`);
 }
 
 function onPath(names) {
@@ -63,7 +69,10 @@ const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'conf
 // The site, as an author makes it.
 execFileSync(option('--hdxbuild'), ['html', option('--library'), '-o', site], { env, stdio: ['ignore', 'inherit', 'inherit'] });
 // The reader's own first screen of the same library.
-const firstScreen = execFileSync(option('--first-screen'), [path.dirname(option('--library'))], { env, encoding: 'utf8' });
+const library = option('--library');
+const firstScreen = execFileSync(option('--first-screen'), [path.dirname(library), path.basename(library, '.cfg')],
+  { env, encoding: 'utf8' });
+const search = { words: option('--search', 'search'), finds: option('--finds', 'Searching'), hides: option('--hides', 'Colours') };
 
 let passed = 0;
 let failed = 0;
@@ -150,11 +159,11 @@ try {
     await tab.goto(origin.url('search.html'), { waitUntil: 'load' });
     const visible = () => tab.$$eval('a.entry', (as) => as.filter((a) => a.offsetParent !== null).map((a) => a.textContent));
     const before = await visible();
-    await tab.type('#q', 'search');
+    await tab.type('#q', search.words);
     const after = await visible();
-    check(`${origin.name}: typing "search" on the search page finds Searching and hides the rest`,
-      after.includes('Searching') && !after.includes('Colours') && after.length < before.length,
-      `shown: ${JSON.stringify(after)}`);
+    check(`${origin.name}: typing "${search.words}" on the search page finds ${search.finds} and hides ${search.hides}`,
+      after.some((t) => t.includes(search.finds)) && !after.some((t) => t.includes(search.hides)) &&
+        after.length < before.length, `shown: ${JSON.stringify(after.slice(0, 40))}`);
     check(`${origin.name}: the search page says where it found the words`,
       (await tab.$eval('#status', (e) => e.textContent)).startsWith('Found in'));
   }

@@ -44,6 +44,7 @@ std::string SiteColours::css() const {
   s += ".screen, .screen h1, .screen pre { font-family: monospace, monospace; font-size: 1rem; line-height: 1.25; }\n";
   s += ".screen { width: 80ch; max-width: 100%; overflow-x: auto; " + colours(main()) + " }\n";
   s += ".screen h1, .screen pre { margin: 0; font-weight: normal; white-space: pre; }\n";
+  s += "main > h1 { font-size: 1.25rem; margin: 0.5em 0; }\n";
   s += ".hl { " + colours(highlight()) + " }\n";
   s += "a { color: inherit; }\n";
   s += "a:hover, a:focus { outline: none; " + colours(cursor_select()) + " }\n";
