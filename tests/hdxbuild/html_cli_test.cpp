@@ -33,7 +33,7 @@ TEST(HtmlCli, WritesTheSiteAndSaysWhatLeadsNowhere) {
   EXPECT_EQ(ok.status, 0) << ok.output;
   EXPECT_NE(ok.output.find("hdxbuild: unresolved: Main: link <B> leads to no document (raw(9,4242))"), std::string::npos)
       << ok.output;
-  EXPECT_NE(ok.output.find("hdxbuild: wrote 2 pages with 1 links to " + site + "; 1 links lead nowhere"), std::string::npos)
+  EXPECT_NE(ok.output.find("hdxbuild: wrote 2 pages with 1 links to " + site + "; 1 link leads nowhere"), std::string::npos)
       << ok.output;
   EXPECT_TRUE(fs::exists(fs::path(site) / "index.html") && fs::exists(fs::path(site) / "two.html"));
 

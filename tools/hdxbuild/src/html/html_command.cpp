@@ -24,7 +24,8 @@ int run(const HtmlArgs& args) {
   for (const auto& w : site.warnings) std::cerr << "hdxbuild: " << w << "\n";
   for (const auto& u : site.report.unresolved) std::cerr << "hdxbuild: unresolved: " << u << "\n";
   std::cout << "hdxbuild: wrote " << site.report.pages << " pages with " << site.report.links << " links to " << args.out;
-  if (!site.report.unresolved.empty()) std::cout << "; " << site.report.unresolved.size() << " links lead nowhere";
+  if (const std::size_t n = site.report.unresolved.size(); n > 0)
+    std::cout << "; " << n << (n == 1 ? " link leads" : " links lead") << " nowhere";
   std::cout << "\n";
   return 0;
 }
