@@ -218,11 +218,12 @@ class SiteWriter {
   // function, or nothing (reported).
   struct Resolved {
     std::optional<std::size_t> page;
-    std::string text;  // UTF-8: a page's name or a function's
+    std::string text;       // UTF-8: a page's name, a function's, or the target that leads nowhere
+    bool function = false;  // the exit prompt or the previous document
   };
   Resolved resolve(const Target& t, const std::string& where) {
-    if (t.type == Target::Type::Exit) return {std::nullopt, "Exit"};
-    if (t.type == Target::Type::Previous) return {std::nullopt, "Previous document"};
+    if (t.type == Target::Type::Exit) return {std::nullopt, "Exit", true};
+    if (t.type == Target::Type::Previous) return {std::nullopt, "Previous document", true};
     if (auto page = lib_.find_target(t)) return {page, lib_.pages()[*page].name};
     unresolved(where + " leads to no document (" + t.str() + ")");
     return {std::nullopt, t.str()};
@@ -312,8 +313,8 @@ class SiteWriter {
         const Resolved r = resolve(link.target, p.name + ": link <" + cp437_to_utf8(label_text(link.label)) + ">");
         if (r.page)
           anchors.push_back({i, end, href(*r.page)});
-        else if (link.target.type == Target::Type::Raw || link.target.type == Target::Type::Document)
-          anchors.push_back({i, end, ""});
+        else if (!r.function)
+          anchors.push_back({i, end, ""});  // shown crossed out
         i = end - 1;
       }
     }
@@ -409,9 +410,9 @@ class SiteWriter {
     std::vector<std::string> items;
     std::set<uint16_t> keys;
     auto item = [&](const std::string& key, const Resolved& r) {
-      std::string target = r.page ? "<a href=\"" + html_utf8(href(*r.page)) + "\">" + html_utf8(r.text) + "</a>"
-                                  : "<span" + std::string(r.text == "Exit" || r.text == "Previous document" ? "" : " class=\"broken\"") +
-                                        ">" + html_utf8(r.text) + "</span>";
+      const std::string target = r.page       ? "<a href=\"" + html_utf8(href(*r.page)) + "\">" + html_utf8(r.text) + "</a>"
+                                 : r.function ? "<span>" + html_utf8(r.text) + "</span>"
+                                              : "<span class=\"broken\">" + html_utf8(r.text) + "</span>";
       items.push_back("<li><kbd>" + key + "</kbd> " + target + "</li>");
     };
     if (links) {
