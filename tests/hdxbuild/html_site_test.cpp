@@ -272,6 +272,46 @@ TEST(HtmlSite, UserCopiesAreShownInPlaceOfTheLibrarysDocuments) {
   EXPECT_NE(b.page("eof-txt.html").find("<pre>\nText</pre>"), std::string::npos) << b.page("eof-txt.html");
 }
 
+// Texts kept as they stand may hold any bytes: targets too long for their
+// numbers, an entry whose target is gone (patched into the volume, which the
+// writer would refuse to write).
+TEST(HtmlSite, HostileIndexLinesAreReportedNotFollowed) {
+  const std::string raw = std::string("[Index]\r\n") + "\x1E   Far\x1F" + "99999999999999999999,1\r\n" +
+                          "\x1E   Volume\x1F" + "12,999999\r\n" + "\x1E   None\x1F" + "0,0\r\n" +
+                          "\x1E   Gone\x1F" + "5,1\r\n";
+  probe::TempDir dir("html-hostile");
+  hdx::write_library(library_with({.name = "Index", .kind = hdx::Kind::Index, .raw_text = raw}), dir.path(),
+                     {.base_name = "lib"});
+  std::string volume;
+  {
+    std::ifstream in(dir.path() / "docs.ddb", std::ios::binary);
+    volume.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto at = volume.find("None\x1F" "0,0");
+  ASSERT_NE(at, std::string::npos);
+  volume.replace(at, 8, "None    ");
+  std::ofstream(dir.path() / "docs.ddb", std::ios::binary) << volume;
+  const Site site = hdx::html::build_site(hdx::read_library(dir.path() / "lib.cfg"), {});
+  EXPECT_EQ(site.report.unresolved,
+            (std::vector<std::string>{"Index: entry \"Far\" leads to no document (a target out of range)",
+                                      "Index: entry \"Volume\" leads to no document (a target out of range)",
+                                      "Index: entry \"None\" leads to no document (offset 0 of volume 0)",
+                                      "Index: entry \"Gone\" leads to no document (offset 5 of volume 1)"}));
+  for (const auto& [name, text] : site.files) {
+    if (name == "index.html") {
+      EXPECT_EQ(hrefs(text).size(), 2u) << "the navigation only";
+    }
+  }
+}
+
+TEST(HtmlSite, ADamagedVolumeIsRefusedAndNothingIsWritten) {
+  probe::TempDir dir("html-damaged");
+  hdx::write_library(library_with({.name = "Main", .text = "[Main]\n"}), dir.path() / "lib", {.base_name = "lib"});
+  fs::resize_file(dir.path() / "lib" / "docs.ddb", 600);
+  EXPECT_THROW(hdx::html::write_site(dir.path() / "lib" / "lib.cfg", dir.path() / "site", {}, false), hdx::BuildError);
+  EXPECT_FALSE(fs::exists(dir.path() / "site"));
+}
+
 TEST(HtmlSite, TheSameLibraryGivesTheSameBytes) {
   hdx::Library lib = library_with({.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Second"}},
                                    .text = "[Main]\n  <A> Second\n"});

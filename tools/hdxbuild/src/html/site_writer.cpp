@@ -380,8 +380,11 @@ class SiteWriter {
     const auto target = line_target(l);
     const auto page = target ? lib_.find_place(target->first, target->second) : std::nullopt;
     if (!page) {
-      const std::string where = target ? "offset " + std::to_string(target->second) + " of volume " + std::to_string(target->first)
-                                       : "no target";
+      const bool separated = l.find_first_of("\x1F\r") != std::string::npos;
+      const std::string where = target      ? "offset " + std::to_string(target->second) + " of volume " +
+                                                  std::to_string(target->first)
+                                : separated ? "a target out of range"
+                                            : "no target";
       unresolved(p.name + ": entry \"" + cp437_to_utf8(trimmed(shown.text())) + "\" leads to no document (" + where + ")");
       return "<span class=\"entry broken\">" + label + "</span>";
     }
