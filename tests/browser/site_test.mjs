@@ -3,8 +3,11 @@
 // is read from file:// and from a web server on the loopback address.
 //
 //   node site_test.mjs --hdxbuild HDXBUILD --first-screen FIRST_SCREEN
-//                      --library LIB.cfg --out FOLDER
+//                      (--library LIB.cfg | --import-man SECTIONS) --out FOLDER
 //                      [--search WORDS --finds ENTRY --hides ENTRY]
+//
+// --import-man makes the library first, of this machine's manual pages of
+// those sections (hdxbuild import man).
 //
 // The search page, given WORDS, must show an entry that holds ENTRY of
 // --finds and none that holds the one of --hides (by default "search",
@@ -66,10 +69,15 @@ fs.mkdirSync(home, { recursive: true });
 const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
   XDG_STATE_HOME: path.join(home, 'state'), XDG_DATA_HOME: path.join(home, 'data') };
 
+let library = option('--library', '');
+if (!library) {
+  execFileSync(option('--hdxbuild'), ['import', 'man', '--sections', option('--import-man'), '-o', path.join(out, 'library')],
+    { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  library = path.join(out, 'library', 'man.cfg');
+}
 // The site, as an author makes it.
-execFileSync(option('--hdxbuild'), ['html', option('--library'), '-o', site], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+execFileSync(option('--hdxbuild'), ['html', library, '-o', site], { env, stdio: ['ignore', 'inherit', 'inherit'] });
 // The reader's own first screen of the same library.
-const library = option('--library');
 const firstScreen = execFileSync(option('--first-screen'), [path.dirname(library), path.basename(library, '.cfg')],
   { env, encoding: 'utf8' });
 const search = { words: option('--search', 'search'), finds: option('--finds', 'Searching'), hides: option('--hides', 'Colours') };
@@ -137,11 +145,18 @@ try {
   for (const origin of origins) {
     const bad = [];
     const broken = [];
+    const unlabelled = [];
     for (const p of pages) {
       errors = [];
       const response = await tab.goto(origin.url(p), { waitUntil: 'load' });
       if (response && !response.ok() && origin.name !== 'file://') bad.push(`${p}: status ${response.status()}`);
       if (errors.length) bad.push(`${p}: ${errors.join('; ')}`);
+      // What a screen reader moves by: the language, one main landmark, one top heading.
+      const outline = await tab.evaluate(() => ({
+        lang: document.documentElement.lang, main: document.querySelectorAll('main').length,
+        h1: document.querySelectorAll('h1').length, nav: document.querySelectorAll('nav[aria-label]').length }));
+      if (outline.lang !== 'en' || outline.main !== 1 || outline.h1 !== 1 || outline.nav !== 1)
+        unlabelled.push(`${p}: ${JSON.stringify(outline)}`);
       for (const href of await tab.$$eval('a[href]', (as) => as.map((a) => a.href))) {
         const target = origin.page(href);
         if (target === null || !target.endsWith('.html') || !pages.includes(target)) broken.push(`${p} -> ${href}`);
@@ -149,6 +164,8 @@ try {
     }
     check(`${origin.name}: all ${pages.length} pages load without a console error`, bad.length === 0, bad.join('\n'));
     check(`${origin.name}: every <a href> of every page leads to a page of the site`, broken.length === 0, broken.join('\n'));
+    check(`${origin.name}: every page has its language, a main landmark, one h1 and a labelled navigation`,
+      unlabelled.length === 0, unlabelled.join('\n'));
 
     await tab.goto(origin.url('index.html'), { waitUntil: 'load' });
     const shown = trimmedLines(await tab.$eval('.screen', (e) => e.innerText));
