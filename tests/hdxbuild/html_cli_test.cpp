@@ -2,7 +2,6 @@
 // the folder it writes.
 #include <gtest/gtest.h>
 
-
 #include "hdx/library.h"
 #include "hdxbuild_run.h"
 #include "source_tree.h"
@@ -31,9 +30,11 @@ TEST(HtmlCli, WritesTheSiteAndSaysWhatLeadsNowhere) {
 
   const Outcome ok = run("html " + cfg + " -o " + site);
   EXPECT_EQ(ok.status, 0) << ok.output;
-  EXPECT_NE(ok.output.find("hdxbuild: unresolved: Main: link <B> leads to no document (raw(9,4242))"), std::string::npos)
+  EXPECT_NE(ok.output.find("hdxbuild: unresolved: Main: link <B> leads to no document (raw(9,4242))"),
+            std::string::npos)
       << ok.output;
-  EXPECT_NE(ok.output.find("hdxbuild: wrote 2 pages with 1 links to " + site + "; 1 link leads nowhere"), std::string::npos)
+  EXPECT_NE(ok.output.find("hdxbuild: wrote 2 pages with 1 links to " + site + "; 1 link leads nowhere"),
+            std::string::npos)
       << ok.output;
   EXPECT_TRUE(fs::exists(fs::path(site) / "index.html") && fs::exists(fs::path(site) / "two.html"));
 

@@ -72,9 +72,9 @@ TEST(HtmlText, EveryByteIsEscapedOrShownAsItsGlyph) {
     }
   }
   const std::vector<std::pair<uint8_t, std::string>> cases = {
-      {'<', "&lt;"},  {'&', "&amp;"},     {'"', "&quot;"},    {'\'', "&#39;"},    {0x00, " "},
-      {0x01, "☺"},    {0x0A, "◙"},        {0x1B, "←"},        {0x7F, "⌂"},        {0x80, "Ç"},
-      {0x82, "é"},    {0xC9, "╔"},        {0xCD, "═"},        {0xE1, "ß"},        {0xFF, "\u00A0"},
+      {'<', "&lt;"}, {'&', "&amp;"}, {'"', "&quot;"}, {'\'', "&#39;"}, {0x00, " "},
+      {0x01, "☺"},   {0x0A, "◙"},    {0x1B, "←"},     {0x7F, "⌂"},     {0x80, "Ç"},
+      {0x82, "é"},   {0xC9, "╔"},    {0xCD, "═"},     {0xE1, "ß"},     {0xFF, "\u00A0"},
   };
   for (const auto& [code, want] : cases) EXPECT_EQ(hdx::html::html_cell(code), want) << int(code);
   EXPECT_EQ(hdx::html::html_utf8("a<b & \"c\" 'd'\x01"), "a&lt;b &amp; &quot;c&quot; &#39;d&#39;☺");
@@ -91,7 +91,9 @@ TEST(ScreenLine, MarkupBecomesCellsAsTheReaderShowsThem) {
       {"a [word] b", false, "a  word  b", "  xxxxxx"},
       {"\\[not\\] marked", false, "[not] marked", ""},
       {"ab\bc", false, "ac", ""},
-      {"\x1E   entry\x1F" "12,3", false, "    entry", ""},
+      {"\x1E   entry\x1F"
+       "12,3",
+       false, "    entry", ""},
       {std::string("x\xFAy"), false, "x y", ""},
       {"shown\rhidden", false, "shown", ""},
       {"shown\x14hidden", false, "shown", ""},
@@ -122,7 +124,7 @@ TEST(HtmlSite, TextIsEscapedAndControlBytesShowTheirGlyphs) {
   const std::string& page = b.page("index.html");
   EXPECT_NE(page.find("&lt;b&gt; &amp; &quot;quoted&quot; &#39;single&#39;"), std::string::npos) << page;
   EXPECT_NE(page.find("☺☻♥♦♣♠•○"), std::string::npos);  // 0x01-0x07, 0x09
-  EXPECT_NE(page.find("↑↓→←∟↔"), std::string::npos);       // 0x18-0x1D
+  EXPECT_NE(page.find("↑↓→←∟↔"), std::string::npos);    // 0x18-0x1D
   EXPECT_NE(page.find("⌂"), std::string::npos);
   EXPECT_NE(page.find("ÇüéâäàåçêëèïîìÄÅ"), std::string::npos);
   EXPECT_NE(page.find("░▒▓│┤"), std::string::npos);
@@ -161,7 +163,8 @@ TEST(HtmlSite, LinksOfEveryKindLeadToTheirPages) {
                     .text = "[Topics]\n\n- Help -> Help\n  - Other things -> **(more)Other\n- Heading\n"});
   vol.add_document({.name = "Glossary", .kind = hdx::Kind::List, .text = "[Glossary]\n- Term: meaning -> Help\n"});
   lib.add_domain("more", "Other").add_volume(2, "more.ddb").add_document({.name = "Other", .text = "Other.\n"});
-  lib.plain_files.push_back({.name = "contents.lst", .contents = true, .title = "Files", .text = "- Read me -> readme.txt\n"});
+  lib.plain_files.push_back(
+      {.name = "contents.lst", .contents = true, .title = "Files", .text = "- Read me -> readme.txt\n"});
   lib.plain_files.push_back({.name = "readme.txt", .text = "Read me.\n"});
   const Built b = site_of(lib);
 
@@ -183,7 +186,8 @@ TEST(HtmlSite, LinksOfEveryKindLeadToTheirPages) {
   EXPECT_NE(b.page("topics.html").find("<a class=\"entry\" href=\"other.html\">Other things</a>"), std::string::npos);
   EXPECT_NE(b.page("topics.html").find("<span class=\"entry\">Heading</span>"), std::string::npos);
   EXPECT_NE(b.page("glossary.html").find("<a class=\"entry\" href=\"help.html\">Term: meaning</a>"), std::string::npos);
-  EXPECT_NE(b.page("contents-lst.html").find("<a class=\"entry\" href=\"readme-txt.html\">Read me</a>"), std::string::npos);
+  EXPECT_NE(b.page("contents-lst.html").find("<a class=\"entry\" href=\"readme-txt.html\">Read me</a>"),
+            std::string::npos);
   // The other volume's domain binds nothing: only the library's keys there.
   EXPECT_EQ(b.page("other.html").find("<kbd>F2</kbd>"), std::string::npos);
 
@@ -222,8 +226,9 @@ TEST(OutlineList, ALevelSkippedGetsAnEmptyItemAndDeepLevelsStopAtNine) {
   o.add(0, "A");
   o.add(2, "C");
   o.add(0, "D");
-  EXPECT_EQ(o.finish(), "<ul class=\"outline\">\n<li>A\n<ul>\n<li>\n<ul>\n<li>C</li>\n</ul></li>\n</ul></li>\n"
-                        "<li>D</li>\n</ul>\n");
+  EXPECT_EQ(o.finish(),
+            "<ul class=\"outline\">\n<li>A\n<ul>\n<li>\n<ul>\n<li>C</li>\n</ul></li>\n</ul></li>\n"
+            "<li>D</li>\n</ul>\n");
   EXPECT_TRUE(o.empty());
   o.add(0, "top");
   for (int level = 1; level <= 12; ++level) o.add(level, "x");
@@ -241,10 +246,11 @@ TEST(HtmlSite, BrokenLinksAreReportedAndLinkNowhere) {
   lib.plain_files.push_back({.name = "files.lst", .contents = true, .title = "Files", .text = "- Gone -> gone.txt\n"});
   lib.keys.push_back({hdx::key_code("F3"), "@files.lst"});
   const Built b = site_of(lib);
-  EXPECT_EQ(b.site.report.unresolved,
-            (std::vector<std::string>{"Main: link <A> leads to no document (raw(7,12345))",
-                                      "Main: link <F9> leads to no document (raw(1,99))",
-                                      "files.lst: entry \"Gone\" names the file gone.txt, which the library does not hold"}));
+  EXPECT_EQ(
+      b.site.report.unresolved,
+      (std::vector<std::string>{"Main: link <A> leads to no document (raw(7,12345))",
+                                "Main: link <F9> leads to no document (raw(1,99))",
+                                "files.lst: entry \"Gone\" names the file gone.txt, which the library does not hold"}));
   const std::string& main = b.page("index.html");
   EXPECT_NE(main.find("<span class=\"broken\">&lt;A&gt; Lost</span>"), std::string::npos) << main;
   EXPECT_NE(main.find("<kbd>F9</kbd> <span class=\"broken\">raw(1,99)</span>"), std::string::npos);
@@ -259,7 +265,8 @@ TEST(HtmlSite, UserCopiesAreShownInPlaceOfTheLibrarysDocuments) {
   lib.entry = "Main";
   lib.add_domain("user", "Main").add_volume(0, "norvale.ddb");
   auto& vol = lib.add_domain("docs", "Main").add_volume(1, "docs.ddb");
-  vol.add_document({.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Notes"}}, .text = "[Main]\n  <A> Notes\n"});
+  vol.add_document(
+      {.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Notes"}}, .text = "[Main]\n  <A> Notes\n"});
   vol.add_document({.name = "Notes", .text = "The library's notes.\n"});
   lib.user_documents.push_back({.name = "Notes", .text = "My own notes.\n"});
   lib.user_documents.push_back({.name = "Extra", .text = "Only mine.\n"});
@@ -277,8 +284,8 @@ TEST(HtmlSite, UserCopiesAreShownInPlaceOfTheLibrarysDocuments) {
 // writer would refuse to write).
 TEST(HtmlSite, HostileIndexLinesAreReportedNotFollowed) {
   const std::string raw = std::string("[Index]\r\n") + "\x1E   Far\x1F" + "99999999999999999999,1\r\n" +
-                          "\x1E   Volume\x1F" + "12,999999\r\n" + "\x1E   None\x1F" + "0,0\r\n" +
-                          "\x1E   Gone\x1F" + "5,1\r\n";
+                          "\x1E   Volume\x1F" + "12,999999\r\n" + "\x1E   None\x1F" + "0,0\r\n" + "\x1E   Gone\x1F" +
+                          "5,1\r\n";
   probe::TempDir dir("html-hostile");
   hdx::write_library(library_with({.name = "Index", .kind = hdx::Kind::Index, .raw_text = raw}), dir.path(),
                      {.base_name = "lib"});
@@ -287,7 +294,9 @@ TEST(HtmlSite, HostileIndexLinesAreReportedNotFollowed) {
     std::ifstream in(dir.path() / "docs.ddb", std::ios::binary);
     volume.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const auto at = volume.find("None\x1F" "0,0");
+  const auto at = volume.find(
+      "None\x1F"
+      "0,0");
   ASSERT_NE(at, std::string::npos);
   volume.replace(at, 8, "None    ");
   std::ofstream(dir.path() / "docs.ddb", std::ios::binary) << volume;
@@ -313,8 +322,8 @@ TEST(HtmlSite, ADamagedVolumeIsRefusedAndNothingIsWritten) {
 }
 
 TEST(HtmlSite, TheSameLibraryGivesTheSameBytes) {
-  hdx::Library lib = library_with({.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Second"}},
-                                   .text = "[Main]\n  <A> Second\n"});
+  hdx::Library lib = library_with(
+      {.name = "Main", .kind = hdx::Kind::Menu, .links = {{"A", "Second"}}, .text = "[Main]\n  <A> Second\n"});
   lib.domains[0].volumes[0].add_document({.name = "Second", .text = "Two.\n"});
   EXPECT_EQ(site_of(lib).site.files, site_of(lib).site.files);
 }
@@ -330,10 +339,13 @@ TEST(HtmlSite, LanguageAndColoursComeFromTheOptions) {
   dir.write({{"colors.hdx", words}, {"short.hdx", words.substr(0, 17)}});
   const auto colours = hdx::html::SiteColours::from_file(dir.path() / "colors.hdx");
   const std::string css = colours.css();
-  EXPECT_NE(css.find(".screen { width: 80ch; max-width: 100%; overflow-x: auto; color: #ffff55; background-color: #0000aa;"),
-            std::string::npos) << css;  // main 1E: yellow on blue
+  EXPECT_NE(
+      css.find(".screen { width: 80ch; max-width: 100%; overflow-x: auto; color: #ffff55; background-color: #0000aa;"),
+      std::string::npos)
+      << css;  // main 1E: yellow on blue
   EXPECT_NE(css.find(".hl { color: #ffffff; background-color: #aa0000; }"), std::string::npos);  // 4F
-  EXPECT_NE(css.find("html { background-color: #0000aa; }"), std::string::npos);  // the border is the low four bits: 01 blue
+  EXPECT_NE(css.find("html { background-color: #0000aa; }"),
+            std::string::npos);  // the border is the low four bits: 01 blue
   EXPECT_NE(css.find("a:hover, a:focus { outline: none; color: #ff5555; background-color: #000000; }"),
             std::string::npos);  // cursor select 0C
   EXPECT_NE(hdx::html::SiteColours().css().find(".hl { color: #000000; background-color: #aaaaaa; }"),
@@ -344,11 +356,12 @@ TEST(HtmlSite, LanguageAndColoursComeFromTheOptions) {
 TEST(PageNames, NamesAreSafeOnEveryFileSystemAndUnique) {
   hdx::html::PageNames names;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Cats", "cats.html"},         {"cats", "cats-2.html"},       {"CATS", "cats-3.html"},
-      {"Index", "index-2.html"},     {"search", "search-2.html"},   {"CON", "con-page.html"},
-      {"lpt1", "lpt1-page.html"},    {"../etc/passwd", "etc-passwd.html"}, {"a:b*c?", "a-b-c.html"},
-      {"Café crème", "caf-cr-me.html"}, {"***", "page.html"},
-      {std::string(80, 'x'), std::string(48, 'x') + ".html"},
+      {"Cats", "cats.html"},       {"cats", "cats-2.html"},
+      {"CATS", "cats-3.html"},     {"Index", "index-2.html"},
+      {"search", "search-2.html"}, {"CON", "con-page.html"},
+      {"lpt1", "lpt1-page.html"},  {"../etc/passwd", "etc-passwd.html"},
+      {"a:b*c?", "a-b-c.html"},    {"Café crème", "caf-cr-me.html"},
+      {"***", "page.html"},        {std::string(80, 'x'), std::string(48, 'x') + ".html"},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(names.claim(name), want) << name;
   EXPECT_EQ(names.claim_entry(), "index.html");

@@ -23,7 +23,8 @@ int run(const HtmlArgs& args) {
   const WrittenSite site = write_site(args.config, args.out, options, args.force);
   for (const auto& w : site.warnings) std::cerr << "hdxbuild: " << w << "\n";
   for (const auto& u : site.report.unresolved) std::cerr << "hdxbuild: unresolved: " << u << "\n";
-  std::cout << "hdxbuild: wrote " << site.report.pages << " pages with " << site.report.links << " links to " << args.out;
+  std::cout << "hdxbuild: wrote " << site.report.pages << " pages with " << site.report.links << " links to "
+            << args.out;
   if (const std::size_t n = site.report.unresolved.size(); n > 0)
     std::cout << "; " << n << (n == 1 ? " link leads" : " links lead") << " nowhere";
   std::cout << "\n";
@@ -39,7 +40,8 @@ void add_html_command(CLI::App& app, std::vector<std::pair<CLI::App*, std::funct
       ->required()
       ->check(CLI::ExistingFile);
   cmd->add_option("-o,--output", args->out, "Folder for the site (created if missing; must be empty)")->required();
-  cmd->add_option("--colors", args->colours, "A colour file (18 bytes, as the reader saves it); default: the reader's colours")
+  cmd->add_option("--colors", args->colours,
+                  "A colour file (18 bytes, as the reader saves it); default: the reader's colours")
       ->check(CLI::ExistingFile);
   cmd->add_option("--lang", args->lang, "The language of the pages, for their lang attribute")->capture_default_str();
   cmd->add_flag("-f,--force", args->force, "Write into a folder that is not empty");

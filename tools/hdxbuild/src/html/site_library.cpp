@@ -87,9 +87,12 @@ std::optional<std::size_t> SiteLibrary::find_document(std::string_view link_name
 
 std::optional<std::size_t> SiteLibrary::find_target(const Target& target) const {
   switch (target.type) {
-    case Target::Type::Document: return find_document(target.name);
-    case Target::Type::Raw: return find_place(target.volume, target.offset);
-    default: return std::nullopt;
+    case Target::Type::Document:
+      return find_document(target.name);
+    case Target::Type::Raw:
+      return find_place(target.volume, target.offset);
+    default:
+      return std::nullopt;
   }
 }
 

@@ -23,11 +23,11 @@
 namespace hdx::html {
 
 struct PageSource {
-  const Document* document = nullptr;  // a document, or
-  const PlainFile* file = nullptr;     // a plain file or contents list
-  const Domain* domain = nullptr;      // the domain of the document's volume
+  const Document* document = nullptr;                    // a document, or
+  const PlainFile* file = nullptr;                       // a plain file or contents list
+  const Domain* domain = nullptr;                        // the domain of the document's volume
   std::optional<std::pair<uint16_t, uint32_t>> place{};  // where it stood (volume, offset)
-  std::string name{};                                  // the document's or the file's name (UTF-8)
+  std::string name{};                                    // the document's or the file's name (UTF-8)
 };
 
 class SiteLibrary {
@@ -61,7 +61,7 @@ class SiteLibrary {
 
   const ReadLibrary& read_;
   std::vector<PageSource> pages_;
-  std::vector<VolumeEntry> volumes_;  // in configuration order
+  std::vector<VolumeEntry> volumes_;                                             // in configuration order
   std::map<std::pair<const Volume*, std::string>, std::size_t> by_volume_name_;  // folded names
   std::map<std::string, std::size_t> user_pages_;                                // folded names
   std::map<std::pair<uint16_t, uint32_t>, std::size_t> by_place_;

@@ -96,9 +96,11 @@ std::optional<std::pair<uint16_t, uint32_t>> line_target(std::string_view line) 
   if (sep == std::string_view::npos) return std::nullopt;
   std::size_t i = sep + 1;
   uint64_t offset = 0, volume = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) offset = std::min<uint64_t>(offset * 10 + uint64_t(line[i] - '0'), 1ull << 40);
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+    offset = std::min<uint64_t>(offset * 10 + uint64_t(line[i] - '0'), 1ull << 40);
   ++i;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) volume = std::min<uint64_t>(volume * 10 + uint64_t(line[i] - '0'), 1ull << 40);
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+    volume = std::min<uint64_t>(volume * 10 + uint64_t(line[i] - '0'), 1ull << 40);
   if (offset > 0xFFFFFFFFu || volume > 0xFFFF) return std::nullopt;
   return std::pair{uint16_t(volume), uint32_t(offset)};
 }
@@ -132,8 +134,7 @@ class SiteWriter {
     PageNames names;
     for (std::size_t i = 0; i < lib_.pages().size(); ++i)
       file_names_.push_back(i == *entry ? names.claim_entry() : names.claim(lib_.pages()[i].name));
-    for (const PageSource& p : lib_.pages())
-      has_index_ = has_index_ || (p.document && p.document->kind == Kind::Index);
+    for (const PageSource& p : lib_.pages()) has_index_ = has_index_ || (p.document && p.document->kind == Kind::Index);
 
     std::vector<IndexOutline> outlines;
     std::vector<std::pair<std::string, std::string>> pages;
@@ -201,12 +202,17 @@ class SiteWriter {
   }
 
   Mode mode_of(const PageSource& p, const std::vector<Link>* links) {
-    if (p.file) return p.file->contents || (p.file->raw_text && p.file->raw_text->starts_with("|")) ? Mode::Contents : Mode::Text;
+    if (p.file)
+      return p.file->contents || (p.file->raw_text && p.file->raw_text->starts_with("|")) ? Mode::Contents : Mode::Text;
     switch (p.document->kind) {
-      case Kind::Menu: return Mode::Menu;
-      case Kind::Index: return Mode::Index;
-      case Kind::List: return Mode::List;
-      case Kind::Text: break;
+      case Kind::Menu:
+        return Mode::Menu;
+      case Kind::Index:
+        return Mode::Index;
+      case Kind::List:
+        return Mode::List;
+      case Kind::Text:
+        break;
     }
     if (links)
       for (const Link& l : *links)
@@ -257,8 +263,9 @@ class SiteWriter {
       page.title = mode == Mode::Contents && !contents_title.empty() ? html_cp437(contents_title) : html_utf8(p.name);
     }
     lines.erase(lines.begin(), lines.begin() + long(titles));
-    page.body = mode == Mode::Index || mode == Mode::List || mode == Mode::Contents ? list_body(p, lines, mode, page)
-                                                                                     : text_body(p, lines, mode, links, marked);
+    page.body = mode == Mode::Index || mode == Mode::List || mode == Mode::Contents
+                    ? list_body(p, lines, mode, page)
+                    : text_body(p, lines, mode, links, marked);
     page.legend = legend(index, links, mode, marked);
     return page;
   }
@@ -271,7 +278,8 @@ class SiteWriter {
   std::string text_body(const PageSource& p, const std::vector<std::string>& lines, Mode mode,
                         const std::vector<Link>* links, std::set<std::size_t>& marked) {
     std::string body;
-    for (std::size_t i = 0; i < lines.size(); ++i) body += (i ? "\n" : "") + text_line(p, lines[i], mode, links, marked);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      body += (i ? "\n" : "") + text_line(p, lines[i], mode, links, marked);
     // A newline right after <pre> is dropped by the parser: one of our own keeps the first line.
     return body.empty() ? "" : "<pre>\n" + body + "</pre>";
   }
@@ -349,10 +357,12 @@ class SiteWriter {
       std::optional<std::string> item;
       int level = 0;
       if (mode == Mode::Contents) {
-        if (const auto bar = l.find_first_of(std::string_view("|\0\r\x14\x1F", 5)); bar != std::string::npos && l[bar] == '|')
+        if (const auto bar = l.find_first_of(std::string_view("|\0\r\x14\x1F", 5));
+            bar != std::string::npos && l[bar] == '|')
           item = contents_item(p, l, bar);
       } else if (outline_line || (selectable && mode != Mode::Contents)) {
-        if (outline_line) level = int(l.find_first_not_of(' ', 4) == std::string::npos ? 0 : (l.find_first_not_of(' ', 4) - 4) / 5);
+        if (outline_line)
+          level = int(l.find_first_not_of(' ', 4) == std::string::npos ? 0 : (l.find_first_not_of(' ', 4) - 4) / 5);
         item = entry_item(p, l, selectable);
       }
       if (item) {
@@ -381,11 +391,12 @@ class SiteWriter {
     const auto page = target ? lib_.find_place(target->first, target->second) : std::nullopt;
     if (!page) {
       const bool separated = l.find_first_of("\x1F\r") != std::string::npos;
-      const std::string where = target      ? "offset " + std::to_string(target->second) + " of volume " +
-                                                  std::to_string(target->first)
-                                : separated ? "a target out of range"
-                                            : "no target";
-      unresolved(p.name + ": entry \"" + cp437_to_utf8(trimmed(shown.text())) + "\" leads to no document (" + where + ")");
+      const std::string where =
+          target      ? "offset " + std::to_string(target->second) + " of volume " + std::to_string(target->first)
+          : separated ? "a target out of range"
+                      : "no target";
+      unresolved(p.name + ": entry \"" + cp437_to_utf8(trimmed(shown.text())) + "\" leads to no document (" + where +
+                 ")");
       return "<span class=\"entry broken\">" + label + "</span>";
     }
     return "<a class=\"entry\" href=\"" + html_utf8(href(*page)) + "\">" + label + "</a>";
@@ -408,12 +419,13 @@ class SiteWriter {
 
   // Key links, text links the page shows no mark for, and the library's
   // key bindings: "F1 Help".
-  std::string legend(std::size_t index, const std::vector<Link>* links, Mode mode, const std::set<std::size_t>& marked) {
+  std::string legend(std::size_t index, const std::vector<Link>* links, Mode mode,
+                     const std::set<std::size_t>& marked) {
     const PageSource& p = lib_.pages()[index];
     std::vector<std::string> items;
     std::set<uint16_t> keys;
     auto item = [&](const std::string& key, const Resolved& r) {
-      const std::string target = r.page       ? "<a href=\"" + html_utf8(href(*r.page)) + "\">" + html_utf8(r.text) + "</a>"
+      const std::string target = r.page ? "<a href=\"" + html_utf8(href(*r.page)) + "\">" + html_utf8(r.text) + "</a>"
                                  : r.function ? "<span>" + html_utf8(r.text) + "</span>"
                                               : "<span class=\"broken\">" + html_utf8(r.text) + "</span>";
       items.push_back("<li><kbd>" + key + "</kbd> " + target + "</li>");
@@ -453,7 +465,9 @@ class SiteWriter {
   std::string head(const std::string& title) const {
     return "<!DOCTYPE html>\n<html lang=\"" + options_.lang + "\">\n<head>\n<meta charset=\"utf-8\">\n" +
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + title +
-           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n<link rel=\"icon\" href=\"data:,\">\n</head>\n<body>\n" + nav();
+           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n<link rel=\"icon\" "
+           "href=\"data:,\">\n</head>\n<body>\n" +
+           nav();
   }
 
   std::string nav() const {
@@ -482,8 +496,8 @@ class SiteWriter {
     for (std::size_t i = 0; i < outlines.size(); ++i) {
       const std::string id = "index-" + std::to_string(i + 1);
       html += "<section class=\"index\" aria-labelledby=\"" + id + "\">\n<h2 id=\"" + id + "\"><a href=\"" +
-              html_utf8(file_names_[outlines[i].page]) + "\">" + outlines[i].title + "</a></h2>\n" +
-              outlines[i].html + "</section>\n";
+              html_utf8(file_names_[outlines[i].page]) + "\">" + outlines[i].title + "</a></h2>\n" + outlines[i].html +
+              "</section>\n";
     }
     return html + "</main>\n<script src=\"search.js\"></script>\n</body>\n</html>\n";
   }
