@@ -313,6 +313,19 @@ TEST(HtmlSite, HostileIndexLinesAreReportedNotFollowed) {
   }
 }
 
+// An index line the line cursor can select but that leads nowhere: the
+// reader shows it, so the site shows it, as an entry that leads nowhere.
+TEST(HtmlSite, AnUnlinkedIndexLineIsShownAndReported) {
+  const Built b = site_of(library_with({.name = "Index",
+                                        .kind = hdx::Kind::Index,
+                                        .text = "[Index]\n- Here -> Index\nStray line\n",
+                                        .unlinked_lines = true}));
+  EXPECT_NE(b.page("index.html").find("<span class=\"entry broken\">Stray line</span>"), std::string::npos)
+      << b.page("index.html");
+  EXPECT_EQ(b.site.report.unresolved,
+            std::vector<std::string>{"Index: entry \"Stray line\" leads to no document (offset 0 of volume 0)"});
+}
+
 TEST(HtmlSite, ADamagedVolumeIsRefusedAndNothingIsWritten) {
   probe::TempDir dir("html-damaged");
   hdx::write_library(library_with({.name = "Main", .text = "[Main]\n"}), dir.path() / "lib", {.base_name = "lib"});

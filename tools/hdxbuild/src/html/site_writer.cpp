@@ -182,7 +182,7 @@ class SiteWriter {
     if (p.document->raw_text) return *p.document->raw_text;
     // Only the text is encoded again: the header as read may hold what the
     // writer would refuse (a long name), and it is not shown.
-    Document doc{.kind = p.document->kind, .text = p.document->text};
+    Document doc{.kind = p.document->kind, .text = p.document->text, .unlinked_lines = p.document->unlinked_lines};
     doc.name = "text";
     PreparedDocument prepared = prepare_document(doc, [&](const Target& t, const std::string&) -> TargetRef {
       if (auto page = lib_.find_target(t); page && lib_.pages()[*page].place)
