@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -324,6 +325,59 @@ TEST(HtmlSite, AnUnlinkedIndexLineIsShownAndReported) {
       << b.page("index.html");
   EXPECT_EQ(b.site.report.unresolved,
             std::vector<std::string>{"Index: entry \"Stray line\" leads to no document (offset 0 of volume 0)"});
+}
+
+// Whatever bytes a text holds, marks and highlights crossing each other
+// included, the page is valid UTF-8 without control bytes and its elements
+// nest: each <a> and <span> is closed, and no <a> holds another.
+TEST(HtmlSite, AnyBytesGiveWellFormedPages) {
+  std::mt19937 random(20261224);
+  const std::string pieces[] = {"<A>", "<B>", "[", "]", "\\", "\b", "  ", "\x1E", "\x1F", "|", "&", "\"", "<"};
+  for (int round = 0; round < 40; ++round) {
+    std::string raw;
+    for (int line = 0; line < 8; ++line) {
+      for (int k = 0; k < 12; ++k) {
+        if (random() % 2)
+          raw += pieces[random() % std::size(pieces)];
+        else
+          raw.push_back(char(random() % 256));
+      }
+      raw += "\r\n";
+    }
+    std::erase(raw, '\n');  // lines end only where we say
+    std::string lines;
+    for (std::size_t at = 0; at < raw.size(); at += 26) lines += raw.substr(at, 26) + "\n";
+    hdx::Library lib = library_with({.name = "Main",
+                                     .kind = hdx::Kind::Menu,
+                                     .links = {{"A", "Main"}, {"B", hdx::Target::raw(3, 3)}},
+                                     .raw_text = lines});
+    const Built b = site_of(lib);
+    const std::string& page = b.page("index.html");
+    SCOPED_TRACE(round);
+    std::size_t i = 0;
+    while (i < page.size()) {  // valid UTF-8, no control byte but the line feed
+      const auto c = static_cast<unsigned char>(page[i]);
+      const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : -1;
+      ASSERT_GE(extra, 0) << "byte " << int(c) << " at " << i;
+      ASSERT_TRUE(c >= 0x20 || c == '\n') << "control byte " << int(c);
+      for (int k = 1; k <= extra; ++k) ASSERT_EQ(static_cast<unsigned char>(page[i + std::size_t(k)]) & 0xC0, 0x80);
+      i += std::size_t(extra) + 1;
+    }
+    std::vector<std::string> open;
+    static const std::regex tag("<(/?)(a|span)[ >]");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[2];
+      if ((*it)[1] == "/") {
+        ASSERT_FALSE(open.empty());
+        ASSERT_EQ(open.back(), name);
+        open.pop_back();
+      } else {
+        ASSERT_FALSE(name == "a" && std::count(open.begin(), open.end(), "a")) << "an <a> inside an <a>";
+        open.push_back(name);
+      }
+    }
+    EXPECT_TRUE(open.empty());
+  }
 }
 
 TEST(HtmlSite, ADamagedVolumeIsRefusedAndNothingIsWritten) {
