@@ -3,11 +3,12 @@
 // is read from file:// and from a web server on the loopback address.
 //
 //   node site_test.mjs --hdxbuild HDXBUILD --first-screen FIRST_SCREEN
-//                      (--library LIB.cfg | --import-man SECTIONS) --out FOLDER
-//                      [--search WORDS --finds ENTRY --hides ENTRY]
+//                      (--library LIB.cfg | --import KIND [--from PATH] [--sections S])
+//                      --out FOLDER [--search WORDS --finds ENTRY --hides ENTRY]
 //
-// --import-man makes the library first, of this machine's manual pages of
-// those sections (hdxbuild import man).
+// --import makes the library first with hdxbuild import KIND: of the
+// documents under PATH (markdown, text), or of this machine's manual pages
+// of sections S (man).
 //
 // The search page, given WORDS, must show an entry that holds ENTRY of
 // --finds and none that holds the one of --hides (by default "search",
@@ -71,9 +72,12 @@ const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'conf
 
 let library = option('--library', '');
 if (!library) {
-  execFileSync(option('--hdxbuild'), ['import', 'man', '--sections', option('--import-man'), '-o', path.join(out, 'library')],
-    { env, stdio: ['ignore', 'ignore', 'inherit'] });
-  library = path.join(out, 'library', 'man.cfg');
+  const kind = option('--import');
+  const from = option('--from', '');
+  const sections = option('--sections', '');
+  const args = ['import', kind, ...(from ? [from] : []), ...(sections ? ['--sections', sections] : [])];
+  execFileSync(option('--hdxbuild'), [...args, '-o', path.join(out, 'library')], { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  library = path.join(out, 'library', `${kind}.cfg`);
 }
 // The site, as an author makes it.
 execFileSync(option('--hdxbuild'), ['html', library, '-o', site], { env, stdio: ['ignore', 'inherit', 'inherit'] });
