@@ -172,7 +172,8 @@ try {
       unlabelled.length === 0, unlabelled.join('\n'));
 
     await tab.goto(origin.url('index.html'), { waitUntil: 'load' });
-    const shown = trimmedLines(await tab.$eval('.screen', (e) => e.innerText));
+    // The screen holds the first 24 lines of a longer document.
+    const shown = trimmedLines(trimmedLines(await tab.$eval('.screen', (e) => e.innerText)).slice(0, 24).join('\n'));
     const screen = trimmedLines(firstScreen);
     check(`${origin.name}: the entry page shows the reader's first screen`,
       JSON.stringify(shown) === JSON.stringify(screen), `page:\n${shown.join('\n')}\nreader:\n${screen.join('\n')}`);
