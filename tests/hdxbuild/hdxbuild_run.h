@@ -1,5 +1,5 @@
-// Runs the hdxbuild program of the build with arguments, for tests of what
-// a user sees: its exit status and everything it printed.
+// Runs the hdxbuild program of the build (HDXBUILD_PATH) with arguments and
+// gives its exit status and everything it printed.
 #pragma once
 
 #include <sys/wait.h>
@@ -11,7 +11,7 @@ namespace probe {
 
 struct Outcome {
   int status;
-  std::string output;  // standard output and standard error together
+  std::string output;
 };
 
 inline Outcome run_hdxbuild(const std::string& args) {
