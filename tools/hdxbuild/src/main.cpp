@@ -12,6 +12,7 @@
 #include "hdx/sources.h"
 #include "hdx/trailer.h"
 #include "import/document_importers.h"
+#include "index/index_command.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
   import_cmd->require_subcommand(1);
   hdx::add_document_importers(*import_cmd, module_commands);
+  hdx::add_index_command(app, module_commands);
 
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"
              "See hdxbuild(1) and docs/hdxbuild-sources.md for the source format.");
