@@ -19,6 +19,7 @@
 
 #include "platform/pc.h"
 #include "reader/color/colors.h"
+#include "reader/commands/incremental_search.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
 #include "reader/commands/search_commands.h"
@@ -61,6 +62,7 @@ struct Reader {
   LinkFollower links{document, navigator, viewer, screen, video, keyboard, service};
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
+  IncrementalSearch incremental_search{document, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

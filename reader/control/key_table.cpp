@@ -32,8 +32,11 @@ void enter_command(Reader& r) { r.viewer.enter_command(); }
 void menu_command(Reader& r) { r.navigator.menu_command(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
+void incremental_search(Reader& r) { r.incremental_search.prompt(); }
+void next_match(Reader& r) { r.incremental_search.next_match(); }
+void previous_match(Reader& r) { r.incremental_search.previous_match(); }
 
-constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 30> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -60,6 +63,9 @@ constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
+    {'/', incremental_search},
+    {key::CtrlN, next_match},
+    {key::CtrlP, previous_match},
     {kKeyTableEnd, nullptr},
 }};
 
