@@ -1,6 +1,7 @@
-// What the library search reads: an abstract source of documents. The
-// reader implements it over its volumes, the users' copies and the plain
-// files; hdxbuild and the tests over a library folder.
+// What the library search reads: an abstract source of documents.
+// StoredLibrary (stored_library.h) is the one for a library's files, over
+// the small LibraryStorage interface that the reader implements over its
+// file layer and hdxbuild over a folder; tests may give their own.
 //
 //   source.part_count()          parts that may be read at the same time
 //   source.read_part(i, sink)    sink.begin(info), sink.text(piece)..., sink.end()

@@ -42,6 +42,18 @@ Query Query::parse(std::string_view typed) {
   return q;
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> Query::word_cells(std::string_view shown, TextKind kind) const {
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  for_each_word_at(shown, kind, [&](std::string_view w, std::size_t first, std::size_t end) {
+    for (const auto& phrase : phrases_)
+      if (std::find(phrase.begin(), phrase.end(), w) != phrase.end()) {
+        cells.emplace_back(first, end);
+        return;
+      }
+  });
+  return cells;
+}
+
 std::size_t Query::longest_phrase() const {
   std::size_t n = 0;
   for (const auto& p : phrases_) n = std::max(n, p.size());

@@ -10,7 +10,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "fulltext/document_source.h"
 
 namespace fulltext {
 
@@ -28,6 +31,12 @@ class Query {
   // "open file" AND "cafe". Code page 437 letters outside ASCII are written
   // as UTF-8 so that the index's tokenizer keeps them as word characters.
   std::string fts5_expression() const;
+
+  // The cells of a shown line (the screen's characters, code page 437) that
+  // hold a word of the query, as [first, end) runs in line order: what a
+  // reader highlights in the document it opens from a hit.
+  std::vector<std::pair<std::size_t, std::size_t>> word_cells(std::string_view shown,
+                                                              TextKind kind = TextKind::Document) const;
 
  private:
   std::vector<std::vector<std::string>> phrases_;

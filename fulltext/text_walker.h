@@ -70,6 +70,11 @@ inline constexpr std::size_t kMaxWord = 64;
 template <class F>
 void for_each_word(std::string_view shown, TextKind kind, F&& f);
 
+// The same, with where each word stands: f(folded_word, first, end), the
+// cells [first, end) of `shown` (end - first can exceed the word's 64).
+template <class F>
+void for_each_word_at(std::string_view shown, TextKind kind, F&& f);
+
 }  // namespace fulltext
 
 #include "fulltext/text_walker_words.h"

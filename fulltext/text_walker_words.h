@@ -25,27 +25,33 @@ inline std::size_t link_mark_at(std::string_view s, std::size_t at) {
 }  // namespace detail
 
 template <class F>
-void for_each_word(std::string_view shown, TextKind kind, F&& f) {
+void for_each_word_at(std::string_view shown, TextKind kind, F&& f) {
   std::array<char, kMaxWord> word{};
-  std::size_t n = 0;
+  std::size_t n = 0, first = 0;
   bool in_word = false;
   const bool marks = kind == TextKind::Document;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto c = static_cast<unsigned char>(shown[i]);
     if (const std::uint8_t folded = word_char(c)) {
       if (n < word.size()) word[n++] = static_cast<char>(folded);
+      if (!in_word) first = i;
       in_word = true;
       continue;
     }
     if (in_word) {
-      f(std::string_view(word.data(), n));
+      f(std::string_view(word.data(), n), first, i);
       n = 0;
       in_word = false;
     }
     if (marks && c == '<')
       if (const std::size_t m = detail::link_mark_at(shown, i)) i += m - 1;
   }
-  if (in_word) f(std::string_view(word.data(), n));
+  if (in_word) f(std::string_view(word.data(), n), first, shown.size());
+}
+
+template <class F>
+void for_each_word(std::string_view shown, TextKind kind, F&& f) {
+  for_each_word_at(shown, kind, [&f](std::string_view w, std::size_t, std::size_t) { f(w); });
 }
 
 }  // namespace fulltext

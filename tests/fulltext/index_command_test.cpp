@@ -2,33 +2,17 @@
 // the exit statuses, and nothing left behind when the library is damaged.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include "fulltext/index/library_index.h"
 #include "fulltext/library_scan.h"
 #include "fulltext/stored_library.h"
 #include "index/library_folder.h"
 #include "tests/fulltext/search_fixture.h"
+#include "tests/hdxbuild/hdxbuild_run.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome hdxbuild(const std::string& args) {
-  const std::string cmd = std::string(HDXBUILD_PATH) + " " + args + " 2>&1";
-  Outcome r{0, {}};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using probe::Outcome;
+Outcome hdxbuild(const std::string& args) { return probe::run_hdxbuild(args); }
 
 hdx::Library two_volumes() {
   hdx::Library lib;

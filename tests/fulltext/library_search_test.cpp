@@ -70,7 +70,7 @@ class SmallLibrary : public ::testing::Test {
   hdx::BuiltLibrary built_;
 };
 
-TEST_F(SmallLibrary, TitleHitsComeFirstTheShorterTitleFirstThenTheHigherScore) {
+TEST_F(SmallLibrary, TitleHitsFirstShorterTitlesFirstThenByScore) {
   const auto r = scan("printing");
   EXPECT_EQ(titles(r), "Printing Printing tips Manual Other") << describe(r);
   ASSERT_EQ(r.hits.size(), 4u);

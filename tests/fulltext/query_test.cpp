@@ -43,3 +43,19 @@ TEST(Query, WordsPhrasesAndTheIndexExpression) {
 
 }  // namespace
 }  // namespace fulltext
+
+namespace fulltext {
+namespace {
+
+TEST(Query, TheCellsOfALineThatHoldItsWords) {
+  const Query q = Query::parse("caf\x82 \"open file\"");
+  using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(q.word_cells("A Cafe, the OPEN file; reopen files"), (Runs{{2, 6}, {12, 16}, {17, 21}}));
+  const Query label = Query::parse("a open");
+  EXPECT_EQ(label.word_cells("<A> open"), (Runs{{4, 8}}));  // a link mark is no word
+  EXPECT_EQ(label.word_cells("<A> open", TextKind::Plain), (Runs{{1, 2}, {4, 8}}));
+  EXPECT_EQ(q.word_cells("nothing here"), Runs{});
+}
+
+}  // namespace
+}  // namespace fulltext

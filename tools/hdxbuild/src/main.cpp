@@ -23,7 +23,8 @@ int build(const std::string& sources, const std::string& out, bool trailer, cons
           bool check_only) {
   hdx::Sources src = hdx::read_sources(sources);
   for (const auto& line : src.notes.lines()) std::cerr << "hdxbuild: " << line << "\n";
-  hdx::WriteOptions opt{.base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer};
+  hdx::WriteOptions opt{
+      .base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer, .keep_bytes = false};
   if (check_only) {
     hdx::build_library(src.library, opt);
     return 0;
