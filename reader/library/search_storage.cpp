@@ -73,8 +73,6 @@ SearchStorage::SearchStorage(const LibraryConfig& config, const FileSystem& file
   }
   std::reverse(volumes_.begin(), volumes_.end());
 
-  for (const VolumeEntry& v : volumes_)
-    if (v.number == USER_VOLUME) user_file_ = v.file;
   if (auto users = open_user_file()) {
     try {
       for (std::size_t s = 0, slots = directory_slots(*users); s < slots; ++s)
@@ -118,9 +116,7 @@ std::unique_ptr<fulltext::StoredBytes> SearchStorage::open_volume(std::uint16_t 
 }
 
 std::unique_ptr<fulltext::StoredBytes> SearchStorage::open_user_file() const {
-  for (const VolumeEntry& v : volumes_)
-    if (v.number == USER_VOLUME) return open({v.number, v.name, v.file, false});
-  return nullptr;
+  return open({USER_VOLUME, std::string(kUserFile), std::string(kUserFile), false});
 }
 
 std::optional<std::uint32_t> SearchStorage::user_copy_of(const std::string& name) const {

@@ -1,7 +1,7 @@
 // The library's files as the library search (fulltext/) reads them, found
 // as the reader finds them: the configured volumes (for a number defined
 // twice the one defined last; a volume's user twin in place of its file),
-// the user-document file (volume 0's file) with the users' copies in it,
+// the user-document file with the users' copies in it,
 // and the plain files that key bindings name. Every method may run on
 // several threads at once: each opens files of its own through the
 // platform's file system, and nothing of the reader's one open document
@@ -22,6 +22,9 @@
 #include "reader/library/library_config.h"
 
 namespace lumo {
+
+// The users' copies of library documents, which set-up shows in their place.
+inline constexpr std::string_view kUserFile = "norvale.usr";
 
 class SearchStorage : public fulltext::LibraryStorage {
  public:
@@ -51,7 +54,6 @@ class SearchStorage : public fulltext::LibraryStorage {
   const FileSystem& files_;
   std::vector<VolumeEntry> volumes_;
   std::vector<std::string> bound_plain_files_;
-  std::string user_file_;                             // volume 0's file, "" when none
   std::map<std::string, std::uint32_t> user_copies_;  // names in small letters: offset
 };
 
