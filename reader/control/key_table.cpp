@@ -17,6 +17,7 @@ void show_build_banner(Reader& r) { r.control.show_build_banner(); }
 void print_translated(Reader& r) { r.printing.print_translated(); }
 void print_untranslated(Reader& r) { r.printing.print_untranslated(); }
 void previous_document(Reader& r) { r.navigator.previous_document(); }
+void next_document(Reader& r) { r.navigator.next_document(); }
 void search_command(Reader& r) { r.search_commands.search_command(); }
 void show_search_buffer(Reader& r) { r.search_commands.show_search_buffer(); }
 void show_control_command(Reader& r) { r.viewer.show_control_command(); }
@@ -33,7 +34,7 @@ void menu_command(Reader& r) { r.navigator.menu_command(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
 
-constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 30> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -60,6 +61,10 @@ constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
+    // Beyond the original keys, on codes the table above leaves unbound.
+    {key::AltLeft, previous_document},
+    {key::AltRight, next_document},
+    {key::ShiftF6, next_document},
     {kKeyTableEnd, nullptr},
 }};
 
