@@ -30,11 +30,18 @@ void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
 void enter_command(Reader& r) { r.viewer.enter_command(); }
-void menu_command(Reader& r) { r.navigator.menu_command(); }
+// Esc and "+" leave the Keys document back to where `?` was pressed.
+void menu_command(Reader& r) {
+  if (r.key_help.showing())
+    r.navigator.previous_document();
+  else
+    r.navigator.menu_command();
+}
+void show_keys(Reader& r) { r.key_help.show_keys(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
 
-constexpr std::array<KeyTableEntry, 30> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 31> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -65,6 +72,7 @@ constexpr std::array<KeyTableEntry, 30> kKeyTable = {{
     {key::AltLeft, previous_document},
     {key::AltRight, next_document},
     {key::ShiftF6, next_document},
+    {'?', show_keys},
     {kKeyTableEnd, nullptr},
 }};
 
