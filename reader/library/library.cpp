@@ -168,6 +168,14 @@ DocHandle Library::open_volume_file(std::string_view volume_name) {
 DocHandle Library::open_ref(const DocId& id) {
   switch (id.kind()) {
     case kDocidMemory: {
+      if (const std::uint8_t generated = id.bytes[1]; generated != 0) {
+        const std::int32_t length = layer_.generated_length(generated);
+        if (length == 0) return DocHandle();  // never made
+        layer_.reset_volume_state();
+        pending_start_ = 0;
+        pending_length_ = length;
+        return DocHandle::memory_document(generated);
+      }
       if (!layer_.memdoc_exists()) return DocHandle();  // no search has run yet
       layer_.reset_volume_state();
       pending_start_ = 0;

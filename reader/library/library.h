@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -66,6 +67,11 @@ class Library {
   }
   std::uint16_t memdoc_length() const { return layer_.memdoc_length(); }
   void set_memdoc_length(std::uint16_t length) { layer_.set_memdoc_length(length); }  // only lowers it
+
+  // A generated document (generated_document.h), made or made again.
+  void set_generated(std::uint8_t name, std::vector<std::uint8_t> bytes) {
+    layer_.set_generated(name, std::move(bytes));
+  }
 
   FileLayer& file_layer() { return layer_; }
 
