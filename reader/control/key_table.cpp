@@ -29,7 +29,13 @@ void home_command(Reader& r) { r.viewer.home_command(); }
 void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
-void enter_command(Reader& r) { r.viewer.enter_command(); }
+// Enter in the library search's results opens the hit at its line.
+void enter_command(Reader& r) {
+  if (r.library_search.showing())
+    r.library_search.open_selected();
+  else
+    r.viewer.enter_command();
+}
 // Esc and "+" leave the Keys document back to where `?` was pressed.
 void menu_command(Reader& r) {
   if (r.key_help.showing())
@@ -43,8 +49,9 @@ void tab_command(Reader& r) { r.viewer.tab_command(); }
 void incremental_search(Reader& r) { r.incremental_search.prompt(); }
 void next_match(Reader& r) { r.incremental_search.next_match(); }
 void previous_match(Reader& r) { r.incremental_search.previous_match(); }
+void search_library(Reader& r) { r.library_search.search_library(); }
 
-constexpr std::array<KeyTableEntry, 34> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 35> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -79,6 +86,7 @@ constexpr std::array<KeyTableEntry, 34> kKeyTable = {{
     {'/', incremental_search},
     {key::CtrlN, next_match},
     {key::CtrlP, previous_match},
+    {key::AltF7, search_library},
     {kKeyTableEnd, nullptr},
 }};
 
