@@ -198,3 +198,32 @@ TEST_F(IncrementalSearchIndex, TheLineCursorFollowsTheMatch) {
 
 }  // namespace
 }  // namespace lumo::testing
+
+namespace lumo::testing {
+namespace {
+
+class IncrementalSearchMenu : public Scenario {};
+
+TEST_F(IncrementalSearchMenu, TheLinkCursorMovesWithTheWindowAndComesBackWithEsc) {
+  const std::string text = "<A> first\n" + numbered_lines(40, "More") + "<B> second zebra\n" + numbered_lines(10, "Tail");
+  write(one_volume({{.name = "Menu", .kind = hdx::Kind::Menu, .links = {{"A", "Other"}, {"B", "Other"}}, .text = text},
+                    {.name = "Other", .text = "Other text.\n"}},
+                   "Menu"));
+  start({'/', 'z', 'e', 'b', 'r', 'a'});
+  const TextPos moved = t.reader.viewer.select_pos();
+  ASSERT_NE(moved, 0) << "a link of the new window is selected";
+  const auto line = t.reader.document.line_at(moved);
+  EXPECT_EQ(std::string(line.begin(), line.end()).substr(0, 3), "<B>");
+
+  press({key::Home});
+  const TextPos first = t.reader.viewer.select_pos();
+  press({'/', 'z', 'e', 'b', 'r', 'a', key::Esc});
+  EXPECT_EQ(row(0), "<A> first");
+  EXPECT_EQ(t.reader.viewer.select_pos(), first);
+  EXPECT_EQ(cursor_rows(), std::vector<int>{0}) << "only the link cursor is marked";
+  press({key::Enter});
+  EXPECT_EQ(row(0), "Other text.") << "the link cursor still follows its link";
+}
+
+}  // namespace
+}  // namespace lumo::testing
