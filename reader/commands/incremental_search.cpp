@@ -60,6 +60,17 @@ void IncrementalSearch::collect() {
   }
 }
 
+void IncrementalSearch::collect_within(const std::vector<Found>& before) {
+  found_.clear();
+  std::vector<LineMatch> in_line;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (i > 0 && before[i].line == before[i - 1].line) continue;
+    in_line.clear();
+    matcher_.find(document_.line_at(before[i].line), in_line);
+    for (const LineMatch& m : in_line) found_.push_back({before[i].line, m});
+  }
+}
+
 bool IncrementalSearch::is_shown(TextPos line) const {
   if (line >= screen_.win_first_shown() && line <= screen_.win_last_shown()) return true;
   // The fixed header rows show the document's first lines.
@@ -142,15 +153,25 @@ void IncrementalSearch::prompt() {
   std::string typed;
   bool regex = false;
   std::string status;
+  std::string searched;  // the literal whose matches found_ holds, "" when none
 
   // Searches again for what is typed, from where the search began.
   const auto update = [&] {
     restore_view(start);
     status.clear();
+    // A literal typed on can only match on the lines where it matched before.
+    std::vector<Found> before;
+    if (!regex && !searched.empty() && typed.starts_with(searched)) before.swap(found_);
+    const bool narrow = !before.empty();
+    searched.clear();
     if (!compile(typed, regex)) {
       status = matcher_.error();
     } else if (!typed.empty()) {
-      collect();
+      if (narrow)
+        collect_within(before);
+      else
+        collect();
+      if (!regex) searched = typed;
       if (found_.empty()) {
         status = "Not found.";
       } else {

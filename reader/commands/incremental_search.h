@@ -64,6 +64,8 @@ class IncrementalSearch {
   bool compile(std::string_view pattern, bool regex);
   // Every match of the current document into found_.
   void collect();
+  // The same over only the lines of `before`, a pattern's matches that this one extends.
+  void collect_within(const std::vector<Found>& before);
   // From the view given: the window on found_[index], the matches shown marked.
   void show(const View& base, std::size_t index);
   bool is_shown(TextPos line) const;
