@@ -109,3 +109,24 @@ TEST_F(LibrarySearchCommandTest, AStaleIndexIsSaidAndTheLibraryScanned) {
 
 }  // namespace
 }  // namespace lumo::testing
+
+namespace lumo::testing {
+namespace {
+
+TEST_F(LibrarySearchCommandTest, ADamagedVolumeIsPassedOver) {
+  hdx::Library lib = shelf();
+  auto& other = lib.add_domain("other", "Start").add_volume(2, "vol2.ddb_packed");
+  other.add_document({.name = "Elsewhere", .text = numbered_lines(3000) + "printing elsewhere\n"});
+  write(lib);
+  // The packed volume's last chunk no longer decodes.
+  std::string bytes = read_file("vol2.ddb_packed");
+  bytes.replace(bytes.size() - 40, 40, std::string(40, '\0'));
+  dir.write("vol2.ddb_packed", bytes);
+  start(alt_f7("printing"));
+  EXPECT_FALSE(exit_status) << "the reader goes on";
+  EXPECT_EQ(message(), "3 documents matched. Some volumes could not be read.");
+  EXPECT_EQ(row(0), " Library search: printing");
+}
+
+}  // namespace
+}  // namespace lumo::testing
