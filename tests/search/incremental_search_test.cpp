@@ -194,6 +194,13 @@ TEST_F(IncrementalSearchIndex, TheLineCursorFollowsTheMatch) {
   EXPECT_NE(selected().find("Dogs"), std::string::npos);
   press({key::Home, '/', 'd', 'o', 'g', key::Enter, key::Enter});
   EXPECT_EQ(row(0), "Dogs bark.") << "Enter opens the entry the cursor followed to";
+
+  // The Search Buffer is searched as any index is.
+  press({key::F6, key::F7, 'a', 'n', 'i', 'm', 'a', 'l', 's', key::Enter});
+  ASSERT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
+  press({'/', 'b', 'r', 'e', 'e', 'd'});
+  EXPECT_EQ(message(), "/breed  match 1 of 1");
+  EXPECT_NE(selected().find("Breeds"), std::string::npos);
 }
 
 }  // namespace
