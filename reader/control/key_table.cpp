@@ -51,7 +51,9 @@ void next_match(Reader& r) { r.incremental_search.next_match(); }
 void previous_match(Reader& r) { r.incremental_search.previous_match(); }
 void search_library(Reader& r) { r.library_search.search_library(); }
 
-constexpr std::array<KeyTableEntry, 35> kKeyTable = {{
+void suspend(Reader& r) { r.pc.suspend(); }
+
+constexpr std::array<KeyTableEntry, 37> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -87,6 +89,8 @@ constexpr std::array<KeyTableEntry, 35> kKeyTable = {{
     {key::CtrlN, next_match},
     {key::CtrlP, previous_match},
     {key::AltF7, search_library},
+    {key::CtrlC, exit_prompt},
+    {key::CtrlZ, suspend},
     {kKeyTableEnd, nullptr},
 }};
 
