@@ -44,6 +44,7 @@ class IncrementalSearchTest : public Scenario {
   }
   // Every run of marked cells of a window row: "2-7 16-21".
   std::string marks(int screen_row) const {
+    if (screen_row < 0) return "(not shown)";
     std::string out;
     for (int col = 0; col < kScreenCols; ++col) {
       if (t.pc.attr_at(screen_row, col) != kCursorSelect) continue;
@@ -148,7 +149,10 @@ TEST_F(IncrementalSearchTest, CtrlNAndCtrlPAfterThePromptUseTheLastPattern) {
   keys.insert(keys.end(), {key::Enter, key::CtrlN});
   press(keys);
   EXPECT_EQ(message(), "match 3 of 4");
-  EXPECT_EQ(marks(row_showing("a Needle here")), "") << "the marks of the match before are gone";
+  // Only the header's match and the two of the new line are marked: the
+  // window moved, and the marks of the match before went with it.
+  const std::vector<int> marked = {0, row_showing("two: needle and NEEDLE")};
+  EXPECT_EQ(cursor_rows(), marked);
   press({key::CtrlN});
   EXPECT_EQ(message(), "match 4 of 4");
   press({key::CtrlN});
