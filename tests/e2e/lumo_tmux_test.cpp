@@ -44,9 +44,16 @@ class LumoInTmux : public ::testing::Test {
   void start_in(const fs::path& folder) {
     const std::string run = "cd " + shell_quote(folder.string()) + " && " + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
-    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run),
-                                          std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
-                                          /*status_line=*/false);
+    // A library that is not in the folder is looked for in the test's own folders only.
+    const std::vector<std::string> environment = {"SHELL=/bin/sh",
+                                                  "LANG=C.UTF-8",
+                                                  "LC_ALL=C.UTF-8",
+                                                  "HOME=" + (work_ / "home").string(),
+                                                  "XDG_DATA_HOME=" + (work_ / "data").string(),
+                                                  "XDG_CONFIG_HOME=" + (work_ / "config").string(),
+                                                  "XDG_DATA_DIRS=" + (work_ / "data-dirs").string(),
+                                                  "LUMO_PATH="};
+    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment, /*status_line=*/false);
   }
   void keys(const std::string& names) { tmux_->send_keys(names); }
   // Waits up to 10 seconds for the text to appear on the screen.
