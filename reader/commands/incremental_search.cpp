@@ -51,23 +51,34 @@ bool IncrementalSearch::compile(std::string_view pattern, bool regex) {
 
 void IncrementalSearch::collect() {
   found_.clear();
+  capped_ = false;
   if (matcher_.empty()) return;
   std::vector<LineMatch> in_line;
-  for (TextPos p = document_.next_line(0); p != 0; p = document_.next_line(p)) {
+  for (TextPos p = document_.next_line(0); p != 0 && !capped_; p = document_.next_line(p)) {
     in_line.clear();
     matcher_.find(document_.line_at(p), in_line);
-    for (const LineMatch& m : in_line) found_.push_back({p, m});
+    for (const LineMatch& m : in_line) keep({p, m});
   }
+}
+
+void IncrementalSearch::keep(const Found& f) {
+  // A pattern such as "e" in a huge document: the matches kept stay within bounds.
+  if (found_.size() == kMatchesMax) {
+    capped_ = true;
+    return;
+  }
+  found_.push_back(f);
 }
 
 void IncrementalSearch::collect_within(const std::vector<Found>& before) {
   found_.clear();
+  capped_ = false;
   std::vector<LineMatch> in_line;
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (i > 0 && before[i].line == before[i - 1].line) continue;
     in_line.clear();
     matcher_.find(document_.line_at(before[i].line), in_line);
-    for (const LineMatch& m : in_line) found_.push_back({before[i].line, m});
+    for (const LineMatch& m : in_line) keep({before[i].line, m});
   }
 }
 
@@ -120,7 +131,7 @@ void IncrementalSearch::mark_shown_matches() {
 }
 
 std::string IncrementalSearch::count_text(Wrap wrap) const {
-  std::string text = "match " + std::to_string(current_ + 1) + " of " + std::to_string(found_.size());
+  std::string text = "match " + std::to_string(current_ + 1) + " of " + std::to_string(found_.size()) + (capped_ ? "+" : "");
   if (wrap == Wrap::to_top) text += ", wrapped to the top";
   if (wrap == Wrap::to_end) text += ", wrapped to the end";
   return text;
@@ -161,7 +172,7 @@ void IncrementalSearch::prompt() {
     status.clear();
     // A literal typed on can only match on the lines where it matched before.
     std::vector<Found> before;
-    if (!regex && !searched.empty() && typed.starts_with(searched)) before.swap(found_);
+    if (!regex && !capped_ && !searched.empty() && typed.starts_with(searched)) before.swap(found_);
     const bool narrow = !before.empty();
     searched.clear();
     if (!compile(typed, regex)) {

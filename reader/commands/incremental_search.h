@@ -30,6 +30,8 @@ class Viewer;
 class IncrementalSearch {
  public:
   static constexpr std::size_t kPatternMax = 46;  // the prompt, the pattern and a count fit the message line
+  // The matches kept of one pattern (12 MiB); the count says "+" beyond.
+  static constexpr std::size_t kMatchesMax = std::size_t{1} << 20;
 
   IncrementalSearch(Document& document, Screen& screen, Video& video, Keyboard& keyboard, Viewer& viewer, Pc& pc)
       : document_(document), screen_(screen), video_(video), keyboard_(keyboard), viewer_(viewer), pc_(pc) {}
@@ -66,6 +68,8 @@ class IncrementalSearch {
   void collect();
   // The same over only the lines of `before`, a pattern's matches that this one extends.
   void collect_within(const std::vector<Found>& before);
+  // Adds a match unless kMatchesMax are kept already (capped_ then).
+  void keep(const Found& f);
   // From the view given: the window on found_[index], the matches shown marked.
   void show(const View& base, std::size_t index);
   bool is_shown(TextPos line) const;
@@ -88,6 +92,7 @@ class IncrementalSearch {
   bool regex_ = false;
   LineMatcher matcher_;
   std::vector<Found> found_;
+  bool capped_ = false;  // more matches than found_ holds
   std::size_t current_ = 0;
   // The match shown last, and the screen before its marks, to take them away.
   std::optional<Found> last_shown_;

@@ -238,3 +238,22 @@ TEST_F(IncrementalSearchMenu, TheLinkCursorMovesWithTheWindowAndComesBackWithEsc
 
 }  // namespace
 }  // namespace lumo::testing
+
+namespace lumo::testing {
+namespace {
+
+class IncrementalSearchLarge : public Scenario {};
+
+TEST_F(IncrementalSearchLarge, TheMatchesKeptStayWithinBounds) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::string(60, 'e') + "\n";  // 1.2 million matches of "e"
+  write(one_volume({{.name = "Doc", .text = text}}, "Doc"));
+  start({'/', 'e'});
+  EXPECT_EQ(message(), "/e  match 1 of 1048576+");
+  press({key::Home, '/', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e',
+         'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e'});
+  EXPECT_EQ(message(), "/" + std::string(30, 'e') + "  match 1 of 40000") << "all counted once fewer";
+}
+
+}  // namespace
+}  // namespace lumo::testing
