@@ -113,9 +113,14 @@ std::optional<std::string> FileSystem::find_in_folder(const std::string& folder,
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
   const std::string exact = prefix + std::string(leaf);
   const std::string dir_name = folder.empty() ? "." : folder;
-  const std::vector<std::string>* spellings = listings_[dir_name].spellings(dir_name, leaf);
+  std::optional<std::vector<std::string>> listed;
+  {
+    const std::lock_guard<std::mutex> hold(listings_lock_);
+    if (const std::vector<std::string>* found = listings_[dir_name].spellings(dir_name, leaf)) listed = *found;
+  }
   // A folder that cannot be listed may still let a file in it be opened by its name.
-  if (spellings == nullptr) return is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt;
+  if (!listed) return is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt;
+  const std::vector<std::string>* spellings = &*listed;
   // The name as given comes first; a name the current listing lacks is not
   // there, so a miss costs no look at the file itself.
   if (std::find(spellings->begin(), spellings->end(), leaf) != spellings->end() && is_regular_file(exact))

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,6 +111,9 @@ class FileSystem {
   std::string user_dir_;
   FileFaults* faults_ = nullptr;
   // Each folder looked in, read once and again only after it changes.
+  // Lookups may come from several threads at once (the library search
+  // reads plain files on all cores): the listings are shared under a lock.
+  mutable std::mutex listings_lock_;
   mutable std::unordered_map<std::string, FolderListing> listings_;
 };
 
