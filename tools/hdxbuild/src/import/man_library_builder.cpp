@@ -1,0 +1,594 @@
+#include "import/man_library_builder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <thread>
+
+#include "hdx/cp437.h"
+#include "hdx/cp437_fold.h"
+
+namespace hdx {
+namespace {
+
+constexpr std::size_t kWidth = 78;         // the rendering's columns
+constexpr std::size_t kMaxLinks = 56;      // a link record of 7 + 9 x 56 bytes
+constexpr std::size_t kMaxName = 63;       // the reader's name buffer
+constexpr std::size_t kEntryText = 150;    // an index line fits the Search Buffer with room to spare
+constexpr uint16_t kContentsVolume = 1000;  // volumes of 1000 and more: Esc climbs back through them
+
+const char* const kMenuName = "Manual pages";
+const char* const kWholeIndexName = "Index of all manual pages";
+
+std::string section_index_name(const std::string& sec) { return "Index of section " + sec; }
+
+std::string section_title(const std::string& sec) {
+  static const std::pair<const char*, const char*> titles[] = {
+      {"1", "User commands"},
+      {"2", "System calls"},
+      {"3", "Library calls"},
+      {"4", "Special files"},
+      {"5", "File formats and conventions"},
+      {"6", "Games"},
+      {"7", "Overviews, conventions and miscellany"},
+      {"8", "System administration"},
+      {"9", "Kernel routines"},
+      {"n", "Tcl/Tk"},
+      {"l", "Local"},
+  };
+  for (const auto& [s, t] : titles)
+    if (sec == s) return t;
+  return "Section " + sec;
+}
+
+std::string utf8_of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string folded_key(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+// ---- One screen cell of a page's text: the bytes that show it ----
+
+struct Cell {
+  char b[5] = {};
+  uint8_t n = 0;
+  bool hl = false;
+  bool blank() const { return n == 1 && b[0] == ' '; }
+};
+
+Cell plain_cell(std::string_view bytes, bool escaped) {
+  Cell c;
+  if (escaped) c.b[c.n++] = '\\';
+  for (char ch : bytes) c.b[c.n++] = ch;
+  return c;
+}
+
+// A character of the rendering as the cells of its code-page form: the
+// markup characters and the code page's control-range pictures escaped, so
+// that each shows itself, and a picture that is a line end replaced.
+struct FoldedChar {
+  std::vector<Cell> cells;
+  uint8_t mapped = 0;
+  uint8_t unmapped = 0;
+};
+
+const FoldedChar& fold_char(char32_t c) {
+  thread_local std::unordered_map<char32_t, FoldedChar> cache;
+  if (auto it = cache.find(c); it != cache.end()) return it->second;
+  FoldedChar f;
+  FoldCounts counts;
+  const std::string folded = fold_to_cp437(utf8_of(c), counts);
+  f.mapped = uint8_t(counts.mapped);
+  f.unmapped = uint8_t(counts.unmapped + counts.malformed);
+  std::size_t i = 0;
+  while (i < folded.size()) {
+    const std::size_t start = i;
+    const long d = decode_utf8_at(folded, i);
+    const std::string_view bytes(folded.data() + start, i - start);
+    if (d < 0) {
+      f.cells.push_back(plain_cell("?", false));
+      continue;
+    }
+    if (d < 0x80) {
+      f.cells.push_back(plain_cell(bytes, d == '[' || d == ']' || d == '\\'));
+      continue;
+    }
+    const auto code = utf8_to_cp437(bytes);
+    const unsigned b = code && code->size() == 1 ? static_cast<unsigned char>((*code)[0]) : '?';
+    if (b == 0x00 || b == 0x0A || b == 0x0D) {
+      f.cells.push_back(plain_cell("?", false));  // its byte would end the line
+      ++f.unmapped;
+    } else {
+      f.cells.push_back(plain_cell(bytes, b < 0x20 || b == 0x7F || b == 0xFA));
+    }
+  }
+  return cache.emplace(c, std::move(f)).first->second;
+}
+
+void add_char(std::vector<Cell>& out, char32_t c, bool hl, ManImportCounts& counts) {
+  if (c >= 0x20 && c < 0x7F) {
+    Cell cell;
+    if (c == '[' || c == ']' || c == '\\') cell.b[cell.n++] = '\\';
+    cell.b[cell.n++] = char(c);
+    cell.hl = hl;
+    out.push_back(cell);
+    return;
+  }
+  const FoldedChar& f = fold_char(c);
+  counts.mapped += f.mapped;
+  counts.unmapped += f.unmapped;
+  for (Cell cell : f.cells) {
+    cell.hl = hl;
+    out.push_back(cell);
+  }
+}
+
+// The text of a line: highlight brackets in the place of blanks (see the
+// header), a leading "." or "/" that would make a format or end line escaped.
+std::string encode_line(std::vector<Cell> cells) {
+  // Highlighted stretches, without highlighted blanks at their edges.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < cells.size();) {
+    if (!cells[i].hl || cells[i].blank()) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    std::size_t last = i;
+    while (j < cells.size() && cells[j].hl) {
+      if (!cells[j].blank()) last = j;
+      ++j;
+    }
+    runs.emplace_back(i, last + 1);
+    i = j;
+  }
+  // Stretches with fewer than two blanks between them become one.
+  std::vector<std::pair<std::size_t, std::size_t>> joined;
+  for (const auto& r : runs) {
+    if (!joined.empty()) {
+      std::size_t blanks = 0;
+      for (std::size_t k = joined.back().second; k < r.first; ++k) blanks += cells[k].blank();
+      if (blanks < 2) {
+        joined.back().second = r.second;
+        continue;
+      }
+    }
+    joined.push_back(r);
+  }
+  bool open_before = false, close_after = false;
+  for (std::size_t k = 0; k < joined.size(); ++k) {
+    const auto [s, e] = joined[k];
+    const std::size_t floor = k == 0 ? 0 : joined[k - 1].second;
+    std::size_t open = s;
+    while (open > floor && !cells[open - 1].blank()) --open;
+    if (open > floor) {
+      cells[open - 1] = plain_cell("[", false);
+    } else if (k == 0) {
+      open_before = true;
+    }
+    std::size_t close = e;
+    while (close < cells.size() && !cells[close].blank()) ++close;
+    if (close < cells.size()) {
+      cells[close] = plain_cell("]", false);
+    } else {
+      close_after = true;
+    }
+  }
+  std::string out;
+  out.reserve(cells.size() + 4);
+  if (open_before) out += '[';
+  for (const Cell& c : cells) out.append(c.b, c.n);
+  if (close_after) out += ']';
+  if (out.size() >= 2 && ((out[0] == '.' && (out[1] == 'F' || out[1] == 'Q' || out[1] == 'q')) ||
+                          (out[0] == '/' && (out[1] == 'Q' || out[1] == 'q'))))
+    out.insert(out.begin(), '\\');
+  return out;
+}
+
+// A line made too wide by link marks, broken at blanks; the parts after
+// the first keep the line's indentation.
+std::vector<std::vector<Cell>> wrap(std::vector<Cell> cells) {
+  std::vector<std::vector<Cell>> out;
+  std::size_t indent = 0;
+  while (indent < cells.size() && cells[indent].blank()) ++indent;
+  if (indent > kWidth / 2) indent = 0;
+  while (cells.size() > kWidth) {
+    std::size_t brk = kWidth;
+    while (brk > indent && !cells[brk].blank()) --brk;
+    if (brk <= indent) break;
+    std::vector<Cell> head(cells.begin(), cells.begin() + std::ptrdiff_t(brk));
+    while (!head.empty() && head.back().blank()) head.pop_back();
+    std::size_t rest = brk;
+    while (rest < cells.size() && cells[rest].blank()) ++rest;
+    std::vector<Cell> tail(indent, plain_cell(" ", false));
+    tail.insert(tail.end(), cells.begin() + std::ptrdiff_t(rest), cells.end());
+    out.push_back(std::move(head));
+    cells = std::move(tail);
+  }
+  out.push_back(std::move(cells));
+  return out;
+}
+
+// ---- References: name(section) in the text ----
+
+bool is_name_char(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || c == ':' || c == '+' || c == U'\u2010' || c == U'\u2212';
+}
+char32_t ascii_name_char(char32_t c) { return c == U'\u2010' || c == U'\u2212' ? U'-' : c; }
+bool is_section_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+struct Reference {
+  std::size_t start = 0;  // cell of the name's first character
+  std::size_t page = 0;
+};
+
+struct Heading {
+  std::size_t line;
+  std::string text;
+};
+
+bool is_heading(const ManLine& line) { return !line.empty() && line[0].c != U' '; }
+
+std::string trimmed_plain(const ManLine& line) {
+  std::string s = plain_text(line);
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a);
+}
+
+// Index text: folded, markup escaped, control pictures as blanks.
+std::string index_text(const std::string& utf8, ManImportCounts& counts) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const long c = decode_utf8_at(utf8, i);
+    if (c < 0) {
+      out += '?';
+      continue;
+    }
+    std::vector<Cell> cells;
+    add_char(cells, char32_t(c), false, counts);
+    for (const Cell& cell : cells) {
+      if (cell.b[0] == '\\' && cell.n > 1 && static_cast<unsigned char>(cell.b[1]) >= 0x80)
+        out += ' ';  // a control picture: a blank in an index line
+      else
+        out.append(cell.b, cell.n);
+    }
+  }
+  return out;
+}
+
+std::string cut_words(std::string s, std::size_t limit) {
+  if (s.size() <= limit) return s;
+  std::size_t cut = s.rfind(' ', limit - 3);
+  if (cut == std::string::npos || cut < limit / 2) cut = limit - 3;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  s.resize(cut);
+  if (!s.empty() && s.back() == '\\') s.pop_back();  // not half an escape
+  return s + "...";
+}
+
+std::string label_of(std::size_t k, std::size_t total) {
+  // Up to 25 targets: A to Y (Z marks labels that do not count); more: AA, AB, ...
+  if (total <= 25) return std::string(1, char('A' + k));
+  return std::string{char('A' + k / 26), char('A' + k % 26)};
+}
+
+}  // namespace
+
+ManLibraryBuilder::ManLibraryBuilder(std::vector<ManPage> pages, std::vector<ManAlias> aliases)
+    : pages_(std::move(pages)), aliases_(std::move(aliases)), info_(pages_.size()) {}
+
+std::string ManLibraryBuilder::document_name(const std::string& title, int number) {
+  const bool fits = title.size() <= kMaxName && !title.empty() && title[0] != '*' && title[0] != '(';
+  if (number == 0 && fits) return title;
+  const auto open = title.rfind('(');
+  const std::string sec = open == std::string::npos ? "" : title.substr(open);
+  std::string base = open == std::string::npos ? title : title.substr(0, open);
+  if (!base.empty() && (base[0] == '*' || base[0] == '(')) base = "page";
+  const std::string tail = "~" + std::to_string(number) + sec;
+  if (base.size() + tail.size() > kMaxName) base.resize(kMaxName > tail.size() ? kMaxName - tail.size() : 0);
+  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+  if (!base.empty() && static_cast<unsigned char>(base.back()) >= 0xC0) base.pop_back();
+  return base + tail;
+}
+
+void ManLibraryBuilder::read_names() {
+  for (std::size_t p = 0; p < pages_.size(); ++p) {
+    const ManPage& page = pages_[p];
+    if (!page.rendering) continue;
+    // The first heading after the title line is NAME (in any language).
+    const auto& lines = page.rendering->lines;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].empty()) ++i;
+    ++i;  // the title line
+    while (i < lines.size() && !is_heading(lines[i])) ++i;
+    std::string text;
+    for (++i; i < lines.size() && !is_heading(lines[i]); ++i) {
+      std::string t = trimmed_plain(lines[i]);
+      if (t.empty()) {
+        if (!text.empty()) break;
+        continue;
+      }
+      if (!text.empty()) {
+        if (text.size() >= 3 && text.compare(text.size() - 3, 3, "\u2010") == 0)
+          text.resize(text.size() - 3);  // a word the formatter hyphenated
+        else
+          text += ' ';
+      }
+      text += t;
+    }
+    FoldCounts ignore;
+    text = fold_to_cp437(text, ignore);
+    PageInfo& info = info_[p];
+    info.titles.push_back(page.file.title());
+    std::string names = text, description;
+    if (const auto dash = text.find(" - "); dash != std::string::npos) {
+      names = text.substr(0, dash);
+      description = text.substr(dash + 3);
+    } else {
+      names.clear();
+      description = text;
+    }
+    std::size_t start = 0;
+    while (start < names.size()) {
+      auto comma = names.find(',', start);
+      if (comma == std::string::npos) comma = names.size();
+      std::string n = names.substr(start, comma - start);
+      n.erase(0, n.find_first_not_of(' '));
+      n.erase(n.find_last_not_of(' ') + 1);
+      if (!n.empty() && n.size() <= 100 && n.find(' ') == std::string::npos) {
+        const std::string title = n + "(" + page.file.section + ")";
+        if (std::find(info.titles.begin(), info.titles.end(), title) == info.titles.end()) info.titles.push_back(title);
+      }
+      start = comma + 1;
+    }
+    info.description = description;
+  }
+}
+
+void ManLibraryBuilder::name_documents() {
+  std::unordered_map<std::string, std::size_t> taken;  // document names, A-Z folded
+  for (const char* fixed : {kMenuName, kWholeIndexName}) taken.emplace(folded_key(fixed), SIZE_MAX);
+  for (const auto& sec : sections_) taken.emplace(folded_key(section_index_name(sec)), SIZE_MAX);
+  for (std::size_t p = 0; p < pages_.size(); ++p) {
+    if (!pages_[p].rendering) continue;
+    FoldCounts ignore;
+    const std::string title = fold_to_cp437(pages_[p].file.title(), ignore);
+    std::string name = document_name(title, 0);
+    for (int k = 1; taken.count(folded_key(name)); ++k) name = document_name(title, k);
+    if (name != title) ++counts_.shortened;
+    taken.emplace(folded_key(name), p);
+    info_[p].doc_name = name;
+  }
+  // Titles lead to pages: the pages' own first, then links, then the other
+  // names of NAME sections.
+  for (std::size_t p = 0; p < pages_.size(); ++p)
+    if (pages_[p].rendering) by_title_.emplace(pages_[p].file.title(), p);
+  for (const ManAlias& a : aliases_) {
+    if (a.page >= pages_.size() || !pages_[a.page].rendering) continue;
+    const std::string title = a.name + "(" + a.section + ")";
+    auto& titles = info_[a.page].titles;
+    if (by_title_.emplace(title, a.page).second && std::find(titles.begin(), titles.end(), title) == titles.end())
+      titles.push_back(title);
+  }
+  for (std::size_t p = 0; p < pages_.size(); ++p)
+    for (std::size_t t = 1; t < info_[p].titles.size(); ++t) by_title_.emplace(info_[p].titles[t], p);
+  // "openssl(1)" finds openssl(1ssl) when no page is called openssl(1).
+  for (const auto& [title, p] : by_title_) {
+    const auto open = title.rfind('(');
+    by_folder_.emplace(title.substr(0, open) + '\x01' + pages_[p].file.folder_section, p);
+  }
+}
+
+std::optional<std::size_t> ManLibraryBuilder::resolve(const std::string& name, const std::string& section) const {
+  if (auto it = by_title_.find(name + "(" + section + ")"); it != by_title_.end()) return it->second;
+  if (auto it = by_folder_.find(name + '\x01' + section); it != by_folder_.end()) return it->second;
+  return std::nullopt;
+}
+
+Document ManLibraryBuilder::page_document(std::size_t p, ManImportCounts& counts,
+                                          std::vector<std::string>& warnings) const {
+  const auto& lines = pages_[p].rendering->lines;
+  // References of every line; those of SEE ALSO are taken first.
+  std::vector<std::vector<Reference>> refs(lines.size());
+  std::size_t see_also_from = lines.size(), see_also_to = lines.size();
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const ManLine& line = lines[l];
+    if (l > 0 && is_heading(line)) {
+      if (see_also_from < lines.size() && see_also_to == lines.size()) see_also_to = l;
+      if (see_also_from == lines.size() && trimmed_plain(line) == "SEE ALSO") see_also_from = l;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (!is_name_char(line[i].c) || (i > 0 && is_name_char(line[i - 1].c))) continue;
+      std::size_t start = i;
+      while (start < line.size() && (line[start].c == '-' || line[start].c == '.' || line[start].c == ':')) ++start;
+      std::size_t j = start;
+      std::string name;
+      while (j < line.size() && is_name_char(line[j].c)) name += char(ascii_name_char(line[j++].c));
+      i = j > i ? j - 1 : i;
+      if (name.empty() || j >= line.size() || line[j].c != '(') continue;
+      std::size_t k = j + 1;
+      std::string sec;
+      while (k < line.size() && is_section_char(line[k].c) && sec.size() < 8) sec += char(line[k++].c);
+      if (sec.empty() || k >= line.size() || line[k].c != ')') continue;
+      if (auto target = resolve(name, sec); target && *target != p) refs[l].push_back({start, *target});
+    }
+  }
+  std::vector<std::size_t> targets;  // in label order
+  std::unordered_map<std::size_t, std::string> label;
+  auto take = [&](std::size_t from, std::size_t to) {
+    for (std::size_t l = from; l < to; ++l)
+      for (const Reference& r : refs[l])
+        if (std::find(targets.begin(), targets.end(), r.page) == targets.end()) targets.push_back(r.page);
+  };
+  take(see_also_from, see_also_to);
+  take(0, lines.size());
+  if (targets.size() > kMaxLinks) {
+    warnings.push_back(pages_[p].file.title() + ": refers to " + std::to_string(targets.size()) +
+                       " pages; the first " + std::to_string(kMaxLinks) +
+                       " (SEE ALSO first) are links, the rest stay text");
+    targets.resize(kMaxLinks);
+  }
+  Document doc{.name = info_[p].doc_name, .kind = Kind::Text, .width = uint16_t(kWidth)};
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    label[targets[k]] = label_of(k, targets.size());
+    doc.links.push_back({label[targets[k]], Target("**" + info_[targets[k]].doc_name)});
+  }
+  counts.links += targets.size();
+
+  std::string text;
+  std::vector<Cell> cells;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    cells.clear();
+    std::size_t next_ref = 0;
+    bool marked = false;
+    for (std::size_t i = 0; i < lines[l].size(); ++i) {
+      while (next_ref < refs[l].size() && refs[l][next_ref].start == i) {
+        if (auto it = label.find(refs[l][next_ref].page); it != label.end()) {
+          const std::string mark = "<" + it->second + ">";
+          for (char ch : mark) cells.push_back(plain_cell(std::string_view(&ch, 1), false));
+          marked = true;
+        }
+        ++next_ref;
+      }
+      add_char(cells, lines[l][i].c, lines[l][i].highlight, counts);
+    }
+    if (marked && cells.size() > kWidth) {
+      for (auto& part : wrap(std::move(cells))) text += encode_line(std::move(part)) + "\n";
+    } else {
+      text += encode_line(cells) + "\n";
+    }
+  }
+  doc.text = std::move(text);
+  return doc;
+}
+
+void ManLibraryBuilder::add_indexes(Volume& contents) {
+  struct Entry {
+    std::string key, text, target;
+  };
+  std::vector<std::vector<Entry>> by_section(sections_.size());
+  ManImportCounts ignore;
+  std::size_t names = 0;
+  for (std::size_t p = 0; p < pages_.size(); ++p) {
+    if (!pages_[p].rendering) continue;
+    const auto s = std::size_t(std::find(sections_.begin(), sections_.end(), pages_[p].file.folder_section) -
+                               sections_.begin());
+    for (const std::string& title : info_[p].titles) {
+      auto it = by_title_.find(title);
+      if (it == by_title_.end() || it->second != p) continue;  // listed with its own page
+      std::string text = title;
+      if (!info_[p].description.empty()) text += " - " + info_[p].description;
+      text = cut_words(index_text(text, ignore), kEntryText);
+      by_section[s].push_back({folded_key(title), std::move(text), info_[p].doc_name});
+      ++names;
+    }
+  }
+  counts_.names = names;
+
+  std::string whole = "[All manual pages]\n\n";
+  std::string menu = "[Manual pages]\n\n  <A> All sections\n\n";
+  Document menu_doc{.name = kMenuName, .kind = Kind::Menu};
+  menu_doc.links.push_back({"A", Target(std::string("**") + kWholeIndexName)});
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    auto& entries = by_section[s];
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    const std::string heading = "- " + sections_[s] + "  " + section_title(sections_[s]) + "\n";
+    std::string part = heading;
+    for (const Entry& e : entries) part += "  - " + e.text + " -> **" + e.target + "\n";
+    whole += part;
+    contents.add_document({.name = section_index_name(sections_[s]),
+                           .kind = Kind::Index,
+                           .text = "[Section " + sections_[s] + ": " + section_title(sections_[s]) + "]\n\n" + part});
+    std::string lab = sections_[s];
+    for (char& c : lab) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (lab.size() > 2 || lab[0] == 'A' || lab[0] == 'Z') lab = std::to_string(s + 1);
+    menu_doc.links.push_back({lab, Target("**" + section_index_name(sections_[s]))});
+    std::string line = "  <" + lab + "> Section " + sections_[s] + "  " + section_title(sections_[s]);
+    if (line.size() < 52) line.resize(52, ' ');
+    menu += line + std::to_string(entries.size()) + " names\n";
+  }
+  menu += "\n  Enter opens a section's index; F7 there finds a page by its name or\n"
+          "  by words of its description. In a page, type the letter shown in the\n"
+          "  mark before a reference to open that page; F6 goes back, Esc comes\n"
+          "  back to this menu.\n";
+  menu_doc.text = std::move(menu);
+  contents.add_document(std::move(menu_doc));
+  contents.add_document({.name = kWholeIndexName, .kind = Kind::Index, .text = std::move(whole)});
+}
+
+Library ManLibraryBuilder::build(unsigned threads) {
+  for (const ManPage& page : pages_) {
+    if (!page.rendering) {
+      ++counts_.skipped;
+      continue;
+    }
+    if (std::find(sections_.begin(), sections_.end(), page.file.folder_section) == sections_.end())
+      sections_.push_back(page.file.folder_section);
+  }
+  read_names();
+  name_documents();
+
+  std::vector<std::optional<Document>> docs(pages_.size());
+  std::vector<std::vector<std::string>> page_warnings(pages_.size());
+  std::vector<ManImportCounts> thread_counts(std::max(1u, threads));
+  std::atomic<std::size_t> next{0};
+  auto work = [&](unsigned t) {
+    for (std::size_t p = next++; p < pages_.size(); p = next++)
+      if (pages_[p].rendering) docs[p] = page_document(p, thread_counts[t], page_warnings[p]);
+  };
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < thread_counts.size(); ++t) pool.emplace_back(work, t);
+    work(0);
+  }
+  for (const auto& c : thread_counts) {
+    counts_.links += c.links;
+    counts_.mapped += c.mapped;
+    counts_.unmapped += c.unmapped;
+  }
+  for (auto& w : page_warnings)
+    for (auto& s : w) warnings_.push_back(std::move(s));
+
+  Library lib;
+  lib.entry = kMenuName;
+  Domain& dom = lib.add_domain("man", kMenuName);
+  Volume& contents = dom.add_volume(kContentsVolume, "contents.ddb_packed");
+  add_indexes(contents);
+  uint16_t letter_volume = 1010;
+  for (const std::string& sec : sections_) {
+    const bool digit = sec.size() == 1 && sec[0] >= '1' && sec[0] <= '9';
+    const uint16_t number = digit ? uint16_t(kContentsVolume + (sec[0] - '0')) : letter_volume++;
+    Volume& vol = dom.add_volume(number, "man" + sec + ".ddb_packed");
+    for (std::size_t p = 0; p < pages_.size(); ++p)
+      if (docs[p] && pages_[p].file.folder_section == sec) {
+        vol.add_document(std::move(*docs[p]));
+        ++counts_.pages;
+      }
+  }
+  return lib;
+}
+
+}  // namespace hdx
