@@ -531,9 +531,10 @@ void ManLibraryBuilder::add_indexes(Volume& contents) {
     menu += line + std::to_string(entries.size()) + " names\n";
   }
   menu += "\n  Enter opens a section's index; F7 there finds a page by its name or\n"
-          "  by words of its description. In a page, type the letter shown in the\n"
-          "  mark before a reference to open that page; F6 goes back, Esc comes\n"
-          "  back to this menu.\n";
+          "  by words of its description. In a page, type the letters shown in the\n"
+          "  mark before a reference, or move to it with the arrows and press\n"
+          "  Enter, to open that page; F6 goes back, Esc climbs back to the pages\n"
+          "  and menus passed.\n";
   menu_doc.text = std::move(menu);
   contents.add_document(std::move(menu_doc));
   contents.add_document({.name = kWholeIndexName, .kind = Kind::Index, .text = std::move(whole)});
