@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "import/man_child.h"
-#include "platform/key_codes.h"
-#include "tests/support/test_reader.h"
+#include "import_man_walk.h"
 
 namespace lumo::testing {
 namespace {
@@ -34,7 +32,7 @@ bool have_man() {
   return r.started && r.exit_status == 0;
 }
 
-class ImportMan : public ::testing::Test {
+class ImportMan : public ::testing::Test, public ManWalk {
  protected:
   void SetUp() override {
     if (!have_man()) GTEST_SKIP() << "man (man-db) is not installed: scripts/install-deps.sh installs it";
@@ -49,39 +47,8 @@ class ImportMan : public ::testing::Test {
                             {{"MANPATH", pages.string()}}, std::chrono::seconds(120));
   }
 
-  void TearDown() override { fs::current_path(previous); }
-
-  void start() {
-    fs::current_path(work.path() / "lib");  // lumo opens the library of the current folder
-    run([&] { t.reader.startup.run(Options{.base_name = "man"}); });
-  }
-  void press(const std::vector<KeyCode>& keys) {
-    t.pc.push_keys(keys);
-    run([&] { t.reader.control.main_control(); });
-  }
-  void type(const std::string& text) {
-    for (char c : text) press({KeyCode(static_cast<unsigned char>(c))});
-  }
-  std::string title() const { return t.pc.row_trimmed(0); }
-  int row_with(std::string_view text) const {
-    for (int r = 0; r < 25; ++r)
-      if (t.pc.row_text(r).find(text) != std::string::npos) return r;
-    return -1;
-  }
-
-  fs::path previous = fs::current_path();
   TempDir work{false};
   hdx::ChildResult result;
-  TestReader t;
-
- private:
-  void run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const KeysExhausted&) {
-    } catch (const ProcessExit&) {
-    }
-  }
 };
 
 TEST_F(ImportMan, ReportsCountsAndNamesThePagesLeftOut) {
@@ -95,23 +62,23 @@ TEST_F(ImportMan, ReportsCountsAndNamesThePagesLeftOut) {
 
 TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
-  start();
+  start(work.path() / "lib");
   ASSERT_EQ(title(), " Manual pages");
   type("1");
   ASSERT_EQ(title(), " Section 1: User commands");
   EXPECT_GE(row_with("seek(1) - find words in files"), 0) << "the link's name is listed";
-  press({key::F7, 'l', 'o', 'o', 'k', 'u', 'p', key::Enter});
-  ASSERT_NE(row_with("Index Search Buffer"), -1) << t.pc.screen_text();
+  search("lookup");
+  ASSERT_NE(row_with("Index Search Buffer"), -1) << screen();
   const int hit = row_with("lookup(1) - find words in files");
-  ASSERT_GT(hit, 0) << t.pc.screen_text();
+  ASSERT_GT(hit, 0) << screen();
   EXPECT_EQ(row_with("sorter(1)"), -1) << "only the entries that hold the pattern";
   press({key::End, key::Enter});
-  ASSERT_EQ(title().substr(0, 9), "FINDER(1)") << t.pc.screen_text();
+  ASSERT_EQ(title().substr(0, 9), "FINDER(1)") << screen();
 
   // Bold and underline are highlighted, in the columns of the rendering.
   const int synopsis = row_with("finder pattern file");
-  ASSERT_GT(synopsis, 0) << t.pc.screen_text();
-  const std::string line = t.pc.row_text(synopsis);
+  ASSERT_GT(synopsis, 0) << screen();
+  const std::string line = row(synopsis);
   const auto col = static_cast<int>(line.find("finder"));
   EXPECT_EQ(col, 7) << line;
   EXPECT_NE(t.pc.attr_at(synopsis, col), t.pc.attr_at(synopsis, 1)) << "bold is highlighted";
@@ -120,15 +87,15 @@ TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {
 
   // SEE ALSO: marks before the installed pages, none before the missing one.
   const int see_also = row_with("sorter(1)");
-  ASSERT_GT(see_also, 0) << t.pc.screen_text();
-  const std::string refs = t.pc.row_text(see_also);
+  ASSERT_GT(see_also, 0) << screen();
+  const std::string refs = row(see_also);
   EXPECT_NE(refs.find("<A>sorter(1)"), std::string::npos) << refs;
   EXPECT_NE(refs.find("<B>files(5)"), std::string::npos) << refs;
   EXPECT_NE(refs.find(" nowhere(1)"), std::string::npos) << refs;
   EXPECT_EQ(refs.find(">nowhere"), std::string::npos) << refs;
 
   type("a");
-  ASSERT_EQ(title().substr(0, 9), "SORTER(1)") << t.pc.screen_text();
+  ASSERT_EQ(title().substr(0, 9), "SORTER(1)") << screen();
   EXPECT_NE(row_with("<A>finder(1)"), -1) << "the reference back is a link too";
   press({key::F6});
   EXPECT_EQ(title().substr(0, 9), "FINDER(1)");

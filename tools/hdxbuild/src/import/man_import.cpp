@@ -20,6 +20,7 @@ struct ManImportOptions {
   std::string lang;
   std::vector<std::string> sections;
   unsigned jobs = 0;
+  bool list = false;
 };
 
 std::string path_text(const std::vector<std::filesystem::path>& folders) {
@@ -29,6 +30,7 @@ std::string path_text(const std::vector<std::filesystem::path>& folders) {
 }
 
 int run_import(const ManImportOptions& opt) {
+  if (!opt.list) output_folder(opt.out);  // a missing -o is told before the pages are rendered
   const unsigned jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
   ManSearch search{.folders = manual_path(), .lang = opt.lang, .sections = opt.sections};
   ManPageSet set = find_man_pages(search);
@@ -36,6 +38,10 @@ int run_import(const ManImportOptions& opt) {
   if (set.pages.empty())
     throw BuildError("no manual pages found in " + path_text(search.folders) +
                      (opt.lang.empty() ? "" : " for the language " + opt.lang));
+  if (opt.list) {
+    for (const auto& p : set.pages) std::cout << p.path.string() << "\n";
+    return 0;
+  }
 
   // Render every page on all cores; each result goes to its own slot.
   std::vector<ManPage> pages(set.pages.size());
@@ -82,6 +88,7 @@ void add_import_man(CLI::App& import_cmd, std::vector<std::pair<CLI::App*, std::
   cmd->add_option("--lang", opt->lang, "Pages of this language (its folder under each manual folder: de, fr, pt_BR)");
   cmd->add_option("--sections", opt->sections, "Only these sections, separated by commas: 1,8")->delimiter(',');
   cmd->add_option("-j,--jobs", opt->jobs, "Pages rendered at once (default: one per core)");
+  cmd->add_flag("--list", opt->list, "Print the page files that would be rendered, one a line, and stop");
   commands.emplace_back(cmd, [opt] { return run_import(*opt); });
 }
 

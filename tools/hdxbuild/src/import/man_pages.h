@@ -39,9 +39,9 @@ struct ManPageSet {
 };
 
 struct ManSearch {
-  std::vector<std::filesystem::path> folders;  // the manual path, first wins
-  std::string lang;                            // empty: English (the section folders themselves)
-  std::vector<std::string> sections;           // empty: every section
+  std::vector<std::filesystem::path> folders{};  // the manual path, first wins
+  std::string lang{};                            // empty: English (the section folders themselves)
+  std::vector<std::string> sections{};           // empty: every section
 };
 
 // The manual path: $MANPATH when it is set (its empty parts ignored), else
