@@ -43,21 +43,7 @@ std::string section_title(const std::string& sec) {
 
 std::string utf8_of(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
+  append_utf8(out, c);
   return out;
 }
 
@@ -558,7 +544,10 @@ Library ManLibraryBuilder::build(unsigned threads) {
   std::atomic<std::size_t> next{0};
   auto work = [&](unsigned t) {
     for (std::size_t p = next++; p < pages_.size(); p = next++)
-      if (pages_[p].rendering) docs[p] = page_document(p, thread_counts[t], page_warnings[p]);
+      if (pages_[p].rendering) {
+        docs[p] = page_document(p, thread_counts[t], page_warnings[p]);
+        pages_[p].rendering->lines = {};  // its document holds it now
+      }
   };
   {
     std::vector<std::jthread> pool;

@@ -10,24 +10,6 @@ namespace {
 
 constexpr auto kTimeAllowed = std::chrono::seconds(120);  // a formatter that hangs on a page
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // The SGR parameters of "\e[...m": 1 bold on, 4 underline on, 0, 22, 24 off.
 void apply_sgr(std::string_view params, bool& bold, bool& underline) {
   if (params.empty()) params = "0";
@@ -91,7 +73,7 @@ ManRendering read_rendering(std::string_view s) {
       continue;
     }
     if (b == '\t') {
-      do line.push_back({U' ', false});
+      do line.push_back({U' ', 0});
       while (line.size() % 8 != 0);
       ++i;
       continue;
@@ -103,15 +85,33 @@ ManRendering read_rendering(std::string_view s) {
     const long c = decode_utf8_at(s, i);
     if (c < 0) {
       ++r.malformed;
-      line.push_back({U'?', bold || underline});
+      line.push_back({U'?', char32_t(bold || underline)});
     } else {
-      line.push_back({char32_t(c), bold || underline});
+      line.push_back({char32_t(c), char32_t(bold || underline)});
     }
   }
   finish(line);
   if (!line.empty()) r.lines.push_back(std::move(line));
   while (!r.lines.empty() && r.lines.back().empty()) r.lines.pop_back();
   return r;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
 }
 
 std::string plain_text(const ManLine& line) {

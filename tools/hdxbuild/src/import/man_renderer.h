@@ -20,9 +20,10 @@
 
 namespace hdx {
 
+// Four bytes a cell: the pages of a machine are some 100 million cells.
 struct ManCell {
-  char32_t c = U' ';
-  bool highlight = false;  // bold or underlined in the rendering
+  char32_t c : 31 = U' ';
+  char32_t highlight : 1 = 0;  // bold or underlined in the rendering
 };
 using ManLine = std::vector<ManCell>;
 
@@ -36,6 +37,8 @@ ManRendering read_rendering(std::string_view output);
 
 // The plain text of a line, as UTF-8.
 std::string plain_text(const ManLine& line);
+// Appends one character as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 struct RenderResult {
   std::optional<ManRendering> page;  // none: the page failed, `error` says how
