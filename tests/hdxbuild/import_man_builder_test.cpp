@@ -170,6 +170,17 @@ TEST(ManLibraryBuilder, MarksThatWidenALineWrapItAtItsIndentation) {
   }
 }
 
+TEST(ManLibraryBuilder, CutsALineTooLongForTheReadersTextBuffer) {
+  std::string wide = "       ";
+  for (int i = 0; i < 2000; ++i) wide += "\xe2\x80\x94[";  // an em dash and a bracket: 2 bytes each when stored
+  ManLibraryBuilder builder({page("wide", "1", "wide - x", wide + "\n")}, {});
+  const Library lib = builder.build();
+  ASSERT_EQ(builder.warnings().size(), 1u);
+  EXPECT_NE(builder.warnings()[0].find("wide(1): a line of 4007 characters"), std::string::npos)
+      << builder.warnings()[0];
+  EXPECT_NO_THROW(build_library(lib)) << "every line fits a text buffer";
+}
+
 TEST(ManLibraryBuilder, ListsEveryNameInTheIndexOfItsSection) {
   std::vector<ManPage> pages = {
       page("gzip", "1", "gzip, gunzip, zcat - compress [files]", "       x\n"),

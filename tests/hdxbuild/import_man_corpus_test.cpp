@@ -71,11 +71,13 @@ TEST(ImportManCorpus, EveryEnglishPageOfThisMachine) {
   const std::regex mark_re("<([A-Z0-9]{1,2})>([A-Za-z0-9_.:+-]+)\\(([0-9a-z]+)\\)");
   std::smatch mark;
   std::string refs;
+  int refs_row = -1;
   bool found = false;
   for (int i = 0; i < 80 && !found; ++i) {
     const int see_also = w.row_with(" SEE ALSO");
     for (int r = see_also + 1; see_also >= 0 && r < 24 && !found; ++r) {
       refs = w.row(r);
+      refs_row = r;
       found = std::regex_search(refs, mark, mark_re);
     }
     if (!found) w.press({key::PgDn});
@@ -87,6 +89,8 @@ TEST(ImportManCorpus, EveryEnglishPageOfThisMachine) {
   for (char c : name) upper += char(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_NE(w.title().find(upper), std::string::npos) << label << " -> " << name << "\n" << w.screen();
   w.press({key::F6});
+  EXPECT_EQ(w.row(refs_row), refs) << "back where it was left:\n" << w.screen();
+  w.press({key::Home});
   EXPECT_EQ(w.title().substr(0, 7), "GREP(1)") << w.screen();
 }
 

@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kWidth = 78;         // the rendering's columns
 constexpr std::size_t kMaxLinks = 56;      // a link record of 7 + 9 x 56 bytes
 constexpr std::size_t kMaxName = 63;       // the reader's name buffer
-constexpr std::size_t kEntryText = 150;    // an index line fits the Search Buffer with room to spare
+constexpr std::size_t kEntryText = 150;
+constexpr std::size_t kLongLine = 500;     // cells of up to 5 bytes: well within a 4096-byte text buffer    // an index line fits the Search Buffer with room to spare
 constexpr uint16_t kContentsVolume = 1000;  // volumes of 1000 and more: Esc climbs back through them
 
 const char* const kMenuName = "Manual pages";
@@ -461,7 +462,16 @@ Document ManLibraryBuilder::page_document(std::size_t p, ManImportCounts& counts
       }
       add_char(cells, lines[l][i].c, lines[l][i].highlight, counts);
     }
-    if (marked && cells.size() > kWidth) {
+    if (cells.size() > kLongLine) {
+      // A line the formatter could not break (a long address, a wide table)
+      // would not fit the reader's text buffer: it is cut into pieces.
+      warnings.push_back(pages_[p].file.title() + ": a line of " + std::to_string(cells.size()) +
+                         " characters is cut into lines of " + std::to_string(kLongLine));
+      for (std::size_t at = 0; at < cells.size(); at += kLongLine)
+        text += encode_line({cells.begin() + std::ptrdiff_t(at),
+                             cells.begin() + std::ptrdiff_t(std::min(cells.size(), at + kLongLine))}) +
+                "\n";
+    } else if (marked && cells.size() > kWidth) {
       for (auto& part : wrap(std::move(cells))) text += encode_line(std::move(part)) + "\n";
     } else {
       text += encode_line(cells) + "\n";
