@@ -58,6 +58,16 @@ TEST_F(ImportMan, ReportsCountsAndNamesThePagesLeftOut) {
   EXPECT_NE(result.err.find("dangling.1"), std::string::npos) << result.err;
   for (const char* f : {"man.cfg", "contents.ddb_packed", "man1.ddb_packed", "man5.ddb_packed"})
     EXPECT_TRUE(fs::exists(work.path() / "lib" / f)) << f;
+
+  const auto nowhere = hdx::run_child({HDXBUILD_PATH, "import", "man"}, {{"MANPATH", (work.path() / "pages").string()}},
+                                      std::chrono::seconds(60));
+  EXPECT_EQ(nowhere.exit_status, 1);
+  EXPECT_NE(nowhere.err.find("-o FOLDER or --install"), std::string::npos) << nowhere.err;
+  const auto empty = hdx::run_child({HDXBUILD_PATH, "import", "man", "-o", (work.path() / "none").string()},
+                                    {{"MANPATH", (work.path() / "lib").string()}}, std::chrono::seconds(60));
+  EXPECT_EQ(empty.exit_status, 1);
+  EXPECT_NE(empty.err.find("no manual pages found in"), std::string::npos) << empty.err;
+  EXPECT_FALSE(fs::exists(work.path() / "none"));
 }
 
 TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {
