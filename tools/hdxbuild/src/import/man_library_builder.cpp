@@ -383,10 +383,11 @@ void ManLibraryBuilder::name_documents() {
   for (std::size_t p = 0; p < pages_.size(); ++p)
     for (std::size_t t = 1; t < info_[p].titles.size(); ++t) by_title_.emplace(info_[p].titles[t], p);
   // "openssl(1)" finds openssl(1ssl) when no page is called openssl(1).
-  for (const auto& [title, p] : by_title_) {
-    const auto open = title.rfind('(');
-    by_folder_.emplace(title.substr(0, open) + '\x01' + pages_[p].file.folder_section, p);
-  }
+  // Walked in page order, so that the same pages always give the same links.
+  for (std::size_t p = 0; p < pages_.size(); ++p)
+    for (const std::string& title : info_[p].titles)
+      if (auto it = by_title_.find(title); it != by_title_.end() && it->second == p)
+        by_folder_.emplace(title.substr(0, title.rfind('(')) + '\x01' + pages_[p].file.folder_section, p);
 }
 
 std::optional<std::size_t> ManLibraryBuilder::resolve(const std::string& name, const std::string& section) const {
