@@ -75,6 +75,7 @@ bool read_rest(Part& part, int fd, CrcPath path, std::uint8_t* buffer) {
   while (part.next < part.end) {
     const ssize_t got = ::pread(fd, buffer, block_length(part), static_cast<off_t>(part.next));
     if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = 0;  // the file ended first: no error of the system's
     if (got <= 0) return false;
     part.crc = crc16_compute(path, part.crc, std::span(buffer, static_cast<std::size_t>(got)));
     part.next += static_cast<std::uint64_t>(got);

@@ -24,7 +24,8 @@ std::ptrdiff_t read_if_cached(int fd, std::uint8_t* into, std::size_t count, std
 unsigned crc_parts(std::uint64_t length);
 
 // The CRC from 0 of the bytes [0, length) of fd, or nothing when they could
-// not all be read: reading failed or the file ended first.
+// not all be read: reading failed (errno says why) or the file ended first
+// (errno 0).
 std::optional<std::uint16_t> file_crc(int fd, std::uint64_t length, CrcPath path);
 
 // As file_crc, cut into `parts` parts (1: no helper thread), whose helper

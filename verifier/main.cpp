@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -41,12 +42,13 @@ int run(int first, int argc, char** argv, bool debug_listing) {
     return 0;
   }
   checkhdx::build_crc16_table();
-  checkhdx::Verifier verifier(chosen_path(), debug_listing, stdout);
+  checkhdx::Verifier verifier(chosen_path(), debug_listing, stdout, stderr);
   try {
     for (int i = first; i < argc; ++i) verifier.check_file(argv[i]);
-  } catch (const checkhdx::SeekFailed&) {
+  } catch (const checkhdx::SeekFailed& failed) {
     std::fflush(stdout);
     std::fputs("ERROR seeking file!\n", stderr);
+    std::fprintf(stderr, "checkhdx: %s: %s\n", failed.name, std::strerror(failed.error));
     return 1;
   }
   return verifier.verify_status();

@@ -10,10 +10,18 @@
 //
 // Device names match in any letter case, with or without a colon or an
 // extension ("prn", "LPT2:", "prn.txt"), as DOS finds its devices.
-// Every write goes to the target at once, byte for byte, without buffering.
+// Every write goes to a device at once, byte for byte, without buffering; a
+// file gets the whole job when it ends.
+//
+// Nothing here waits for ever: devices are opened without waiting (a FIFO
+// that nobody reads does not open), and a write to a device that takes no
+// bytes, or the end of a job that a spooler does not accept, waits only
+// while the device's DeviceWait allows.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +39,23 @@ struct PrintTarget {
 // Where output opened under `name` goes.
 PrintTarget print_target_of(std::string_view name);
 
+// How long a print device is waited for, and what else ends the wait.
+struct DeviceWait {
+  // Asked about every tenth of a second while a write or the end of a job
+  // waits; true (a key was pressed) ends the wait.
+  std::function<bool()> stop;
+  // A device that takes no byte for this long is not ready.
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+};
+
+// Why the last write or close of a device failed.
+enum class DeviceFailure {
+  none,
+  error,        // the device refused the bytes, or took some and then stopped taking them
+  stopped,      // the wait was ended by DeviceWait::stop
+  never_ready,  // the device took no byte of the job before DeviceWait::limit
+};
+
 class PrintDevice {
  public:
   virtual ~PrintDevice() = default;
@@ -44,6 +69,13 @@ class PrintDevice {
   // that could not be closed, a spooler that refused the job).
   virtual bool close() = 0;
   virtual PrintTargetKind kind() const = 0;
+
+  void set_wait(DeviceWait wait) { wait_ = std::move(wait); }
+  DeviceFailure failure() const { return failure_; }
+
+ protected:
+  DeviceWait wait_;
+  DeviceFailure failure_ = DeviceFailure::none;
 };
 
 // Opens the target for writing; nothing when it cannot be opened (a

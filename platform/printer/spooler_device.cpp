@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,29 +20,39 @@ namespace {
 
 constexpr const char* kSpooler = "lp";
 
+// When a write was stopped or found the spooler not reading, the spooler
+// is ended instead of being waited for, so that it does not print the part
+// of the job it has.
 class SpoolerDevice final : public PrintDevice {
  public:
   SpoolerDevice(pid_t child, int pipe_fd) : child_(child), pipe_fd_(pipe_fd) {}
   ~SpoolerDevice() override { close(); }
 
   bool write(std::span<const std::uint8_t> bytes) override {
-    if (pipe_fd_ < 0) return false;
-    return write_all(pipe_fd_, bytes);
+    return pipe_fd_ >= 0 && writes_.write(pipe_fd_, bytes, wait_, failure_);
   }
 
   // The job is complete once the spooler has read all of it and accepted
-  // it: its exit status says so.
+  // it: its exit status says so. It is waited for as long as the device
+  // wait allows.
   bool close() override {
     if (child_ < 0) return closed_ok_;
     bool ok = ::close(pipe_fd_) == 0;
     pipe_fd_ = -1;
     int status = 0;
-    pid_t got = 0;
-    do {
-      got = waitpid(child_, &status, 0);
-    } while (got < 0 && errno == EINTR);
+    const auto exited = [&] { return reap(status); };
+    bool end_it = writes_.given_up();
+    if (!end_it) {
+      const WriteEnd end = wait_until(exited, wait_);
+      if (end != WriteEnd::written) failure_ = failure_of(end, writes_.took_bytes());
+      end_it = end != WriteEnd::written;
+    }
+    if (end_it) {
+      end_child(status);
+      ok = false;
+    }
     child_ = -1;
-    ok = ok && got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     closed_ok_ = ok;
     return ok;
   }
@@ -49,8 +60,31 @@ class SpoolerDevice final : public PrintDevice {
   PrintTargetKind kind() const override { return PrintTargetKind::spooler; }
 
  private:
+  bool reap(int& status) {
+    pid_t got = 0;
+    do {
+      got = waitpid(child_, &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) status = -1;  // not ours to wait for any more: no exit status to trust
+    return got != 0;
+  }
+
+  // Asks the spooler to end, and makes it end if it does not soon.
+  void end_child(int& status) {
+    ::kill(child_, SIGTERM);
+    const DeviceWait grace{.stop = {}, .limit = kGrace};
+    if (wait_until([&] { return reap(status); }, grace) != WriteEnd::written) {
+      ::kill(child_, SIGKILL);
+      while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+  static constexpr std::chrono::milliseconds kGrace{2000};
+
   pid_t child_;
   int pipe_fd_;
+  JobWrites writes_;
   bool closed_ok_ = false;
 };
 
@@ -107,6 +141,9 @@ std::unique_ptr<PrintDevice> open_spooler() {
     }
     return nullptr;
   }
+  // Written without waiting: a spooler that stops reading holds up only
+  // as long as the device wait allows.
+  ::fcntl(job[1], F_SETFL, ::fcntl(job[1], F_GETFL) | O_NONBLOCK);
   return std::make_unique<SpoolerDevice>(child, job[1]);
 }
 

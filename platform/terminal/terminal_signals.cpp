@@ -13,8 +13,15 @@ namespace lumo::terminal_signals {
 
 namespace {
 
-constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                              SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+// Every signal whose default action ends the process (KILL and STOP cannot
+// be caught), the real-time signals counted apart below.
+constexpr std::array kFatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,
+                                      SIGILL,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGXFSZ, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+// Room for SIGRTMIN..SIGRTMAX, whose numbers are known only at run time.
+constexpr std::size_t kMostSignals = kFatalSignals.size() + 64;
+// The handler of a stack overflow runs on a stack of its own.
+constexpr std::size_t kHandlerStackSize = 64 * 1024;
 
 // Everything the handlers read is written before they are installed.
 struct State {
@@ -24,7 +31,11 @@ struct State {
   std::size_t restore_length = 0;
   int wake_read = -1;
   int wake_write = -1;
-  std::array<struct sigaction, kFatalSignals.size()> old_fatal{};
+  std::array<int, kMostSignals> fatal{};
+  std::size_t fatal_count = 0;
+  std::array<struct sigaction, kMostSignals> old_fatal{};
+  std::array<char, kHandlerStackSize> handler_stack{};
+  stack_t old_stack{};
   struct sigaction old_winch {};
   bool installed = false;
 };
@@ -73,11 +84,21 @@ bool install(int tty_fd, const termios& modes) {
   state.modes = modes;
   state.restore_length = 0;
 
+  state.fatal_count = 0;
+  for (const int sig : kFatalSignals) state.fatal[state.fatal_count++] = sig;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX && state.fatal_count < kMostSignals; ++sig)
+    state.fatal[state.fatal_count++] = sig;
+
+  stack_t stack{};
+  stack.ss_sp = state.handler_stack.data();
+  stack.ss_size = state.handler_stack.size();
+  ::sigaltstack(&stack, &state.old_stack);
+
   struct sigaction fatal {};
   fatal.sa_handler = on_fatal;
-  fatal.sa_flags = SA_RESETHAND;
+  fatal.sa_flags = SA_RESETHAND | SA_ONSTACK;
   sigemptyset(&fatal.sa_mask);
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &fatal, &state.old_fatal[i]);
+  for (std::size_t i = 0; i < state.fatal_count; ++i) ::sigaction(state.fatal[i], &fatal, &state.old_fatal[i]);
 
   struct sigaction winch {};
   winch.sa_handler = on_winch;
@@ -91,8 +112,9 @@ bool install(int tty_fd, const termios& modes) {
 void uninstall() {
   if (!state.installed) return;
   restoring = 0;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &state.old_fatal[i], nullptr);
+  for (std::size_t i = 0; i < state.fatal_count; ++i) ::sigaction(state.fatal[i], &state.old_fatal[i], nullptr);
   ::sigaction(SIGWINCH, &state.old_winch, nullptr);
+  ::sigaltstack(&state.old_stack, nullptr);
   ::close(state.wake_read);
   ::close(state.wake_write);
   state.wake_read = state.wake_write = -1;

@@ -1,10 +1,14 @@
 // Signals while the terminal is taken over.
 //
-// A fatal signal (INT, TERM, HUP, QUIT) or a crash (SEGV, ABRT, BUS, FPE,
-// ILL) first gives the terminal back (the bytes that leave full-screen mode
-// and the terminal modes found at start), then ends the process with the
-// signal's default action, so the shell sees the real cause. A resize
-// (WINCH) only sets a flag and wakes the input wait through a pipe.
+// Every signal whose default action ends the process (INT, TERM, HUP, QUIT,
+// PIPE, USR1, USR2, ALRM, VTALRM, PROF, XCPU, XFSZ, IO, PWR, STKFLT, the
+// real-time signals) and every crash (SEGV, ABRT, BUS, FPE, ILL, TRAP, SYS;
+// a stack overflow included, on a stack of its own) first gives the
+// terminal back (the bytes that leave full-screen mode and the terminal
+// modes found at start), then ends the process with the signal's default
+// action, so the shell sees the real cause. A write to a print device holds
+// SIGPIPE off, so a spooler that dies is a failed write, not the end. A
+// resize (WINCH) only sets a flag and wakes the input wait through a pipe.
 //
 // A signal handler can reach only process-wide state, so this is one set of
 // functions over one hidden state, not a class.

@@ -54,6 +54,7 @@ bool Colours::save_colors() {
   switch (replace_file(file_path_, bytes)) {
     case ReplaceResult::written:
       return true;
+    case ReplaceResult::not_regular:  // a device, a FIFO or a folder is never replaced
     case ReplaceResult::cannot_create:
       return false;
     case ReplaceResult::short_write:

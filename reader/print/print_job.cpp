@@ -11,7 +11,8 @@
 //   page end, job_end
 //
 // Any key waiting between two document lines stops the job; the closing
-// steps are sent all the same.
+// steps are sent all the same. A key also ends a write that waits for a
+// device that takes no bytes; such a device gets nothing more.
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -29,6 +30,20 @@ namespace lumo {
 namespace {
 
 enum class WalkEnd { finished, stopped, failed };
+
+// What the user is told of an output that failed.
+const char* failure_message(DeviceFailure failure) {
+  switch (failure) {
+    case DeviceFailure::stopped:
+      return "Print stopped by user.";
+    case DeviceFailure::never_ready:
+      return "Cannot access printer.";  // the device never took a byte of the job
+    case DeviceFailure::none:
+    case DeviceFailure::error:
+      break;
+  }
+  return "Printer error.";
+}
 
 // A line that carries a rights notice of its own.
 bool names_a_notice(std::string_view text) {
@@ -55,7 +70,10 @@ class PrintJob {
     out_.send(p_.job_end.view());
     const bool closed = out_.close();
     if (end != WalkEnd::finished) return;  // the stop or error message stays
-    if (!closed && out_.kind() == PrintTargetKind::spooler)
+    const DeviceFailure failure = out_.failure();
+    if (failure == DeviceFailure::stopped || failure == DeviceFailure::never_ready)
+      r_.screen.show_message(failure_message(failure));
+    else if (!closed && out_.kind() == PrintTargetKind::spooler)
       r_.screen.show_message("Cannot access printer.");  // the spooler refused the job
     else if (out_.failed())
       r_.screen.show_message("Printer error.");  // the output is not whole
@@ -92,8 +110,9 @@ class PrintJob {
       if (names_a_notice(text)) notice_seen_ = true;
       const int margin = line_margin(p_.columns_per_line, visible_length(text), job_margin_);
       if (!print_line(text, margin)) {
-        r_.screen.show_message("Printer error.");
-        return WalkEnd::failed;
+        const DeviceFailure failure = out_.failure();
+        r_.screen.show_message(failure_message(failure));
+        return failure == DeviceFailure::stopped ? WalkEnd::stopped : WalkEnd::failed;
       }
     }
     return WalkEnd::finished;
@@ -213,7 +232,12 @@ void Printing::print_job(bool translate) {
     r_.screen.show_message("Cannot access printer.");
     return;
   }
-  PrintOutput output(std::move(device));
+  PrintOutput output(std::move(device), [this] {
+    r_.pc.present();  // while the device is waited for, the screen shows what the job said
+    if (!r_.pc.key_waiting()) return false;
+    r_.pc.read_waiting_byte();  // the key only stops the job
+    return true;
+  });
   PrintJob(r_, params_, output, translate, job_margin).run();
 }
 

@@ -5,6 +5,11 @@
 
 namespace lumo {
 
+PrintOutput::PrintOutput(std::unique_ptr<PrintDevice> device, std::function<bool()> key_pressed)
+    : device_(std::move(device)) {
+  device_->set_wait({.stop = std::move(key_pressed)});
+}
+
 bool PrintOutput::send(std::string_view bytes) {
   if (bytes.empty()) return true;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

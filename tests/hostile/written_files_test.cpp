@@ -1,12 +1,16 @@
 // The files the reader writes, the colour file and a printed file, are
 // written whole or the failure is said: a missing folder and a full disk
-// (a file size limit, or /dev/full) never end in a success message, and a
-// colour file that cannot be written whole leaves the old one as it was.
+// (a file size limit, or /dev/full) never end in a success message, a
+// colour file that cannot be written whole leaves the old one as it was,
+// and one that is a FIFO, a folder or a device is never replaced.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +105,59 @@ TEST_F(WrittenFiles, ColourFileOnAFullDiskLeavesTheOldFile) {
   EXPECT_EQ(left, std::vector<std::string>{"colors.hdx"}) << "no half-written file is left beside it";
 }
 
+// The colour file's name may stand for something that is not a plain file
+// of its own: a FIFO, a folder or a device node is never replaced and the
+// failure is said; a symlink is written through and another hard link sees
+// the new colours. The FIFO and the device node are the test's own.
+TEST_F(WrittenFiles, ColourFileThatIsNotAPlainFileOfItsOwn) {
+  write(small());
+  const fs::path d = dir.path();
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string said;
+    std::string written;  // the file that must hold the 18 bytes, or "" for none
+  };
+  ASSERT_EQ(::mkfifo((d / "fifo.col").c_str(), 0644), 0);
+  fs::create_directory(d / "folder.col");
+  put("real.col", std::string(18, '\x11'));
+  fs::create_symlink("real.col", d / "link.col");
+  put("one.col", std::string(18, '\x22'));
+  fs::create_hard_link(d / "one.col", d / "two.col");
+  std::vector<Case> cases = {
+      {"a FIFO", "fifo.col", "Can't write color file.", ""},
+      {"a folder", "folder.col", "Can't write color file.", ""},
+      {"a symlink", "link.col", "Color settings saved.", "real.col"},
+      {"a hard link", "one.col", "Color settings saved.", "two.col"},
+  };
+  if (::mknod((d / "device.col").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    cases.push_back({"a device node", "device.col", "Can't write color file.", ""});
+  else
+    std::cout << "device node not tried: mknod needs root\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestReader r;
+    r.pc.push_keys({key::AltF9, key::F10});
+    const std::string code = fatal_code_of(r, [&] {
+      Options o;
+      o.colour_file_name = c.name;
+      r.reader.startup.run(o);
+    });
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(r.pc.row_text(24).substr(1, c.said.size()), c.said);
+    if (!c.written.empty()) {
+      EXPECT_EQ(file(c.written).size(), 18u);
+      EXPECT_EQ(file(c.written), file(c.name));
+    }
+  }
+  EXPECT_EQ(fs::status(d / "fifo.col").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(d / "link.col"));
+  EXPECT_EQ(fs::hard_link_count(d / "one.col"), 2u);
+  if (fs::exists(d / "device.col")) {
+    EXPECT_EQ(fs::status(d / "device.col").type(), fs::file_type::character);
+  }
+}
+
 // Printing to a file: a missing folder, /dev/full, and a disk that fills up
 // in the middle of the job.
 TEST_F(WrittenFiles, PrintedFileThatCannotBeWrittenIsSaid) {
@@ -162,6 +219,44 @@ TEST_F(WrittenFiles, PrintedFileOnAFullDiskLeavesTheOldFile) {
   const std::string whole((std::istreambuf_iterator<char>(printed)), {});
   EXPECT_NE(whole, "an earlier job\n");
   EXPECT_GT(whole.size(), 600u);
+}
+
+// A printed file's name that is a symlink or has another hard link: the
+// job goes to the file they stand for, and both names see it. A device node
+// of the test's own (the null device's numbers) is written as a device.
+TEST_F(WrittenFiles, PrintedFileThroughASymlinkOrAHardLink) {
+  write(small());
+  const fs::path d = dir.path();
+  put("real.prn", "an earlier job\n");
+  fs::create_symlink("real.prn", d / "rdglink");
+  put("rdgone", "an earlier job\n");
+  fs::create_hard_link(d / "rdgone", d / "other.prn");
+  struct Case {
+    std::string device;
+    std::string written;  // a file that must hold the job, or "" when it is a device
+  };
+  std::vector<Case> cases = {{"rdglink", "real.prn"}, {"rdgone", "other.prn"}};
+  if (::mknod((d / "rdgnull").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    cases.push_back({"rdgnull", ""});
+  else
+    std::cout << "device node not tried: mknod needs root\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    put("print.cfg", "dev " + c.device + "\n");
+    TestReader r;
+    r.pc.push_keys({key::F5});
+    EXPECT_EQ(fatal_code_of(r, [&] { r.reader.startup.run(Options{}); }), "");
+    EXPECT_EQ(r.pc.row_text(24).substr(1, 18), "Printing finished.");
+    if (!c.written.empty()) {
+      EXPECT_NE(file(c.written).find("A line of text to print, number 39."), std::string::npos);
+      EXPECT_EQ(file(c.written), file(c.device));
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(d / "rdglink"));
+  EXPECT_EQ(fs::hard_link_count(d / "rdgone"), 2u);
+  if (fs::exists(d / "rdgnull")) {
+    EXPECT_EQ(fs::status(d / "rdgnull").type(), fs::file_type::character);
+  }
 }
 
 }  // namespace

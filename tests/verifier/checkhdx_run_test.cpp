@@ -1,18 +1,22 @@
 // checkhdx run as a real process on files made in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/hostile/process_run.h"
 #include "verifier/crc16_fast.h"
 #include "verifier/trailer_stamp.h"
 
@@ -21,11 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
+using RunResult = lumo::testing::ProcessResult;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,35 +73,8 @@ class CheckhdxRun : public testing::Test {
     write(name, std::string(contents) + text_crc_trailer(contents));
   }
 
-  // Runs program with argv in the temporary folder; stdin_fd, when given,
-  // becomes its standard input (else /dev/null).
   RunResult run_program(const std::vector<std::string>& argv, int stdin_fd = -1) {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    if (stdin_fd >= 0)
-      posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-    else
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult result;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = slurp(out);
-    result.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    return lumo::testing::run_process(argv, dir_, stdin_fd);
   }
 
   RunResult checkhdx(std::vector<std::string> args, int stdin_fd = -1) {
@@ -239,15 +212,48 @@ TEST_F(CheckhdxVerdicts, TimeIsReportedLastOnStandardError) {
   EXPECT_TRUE(is_time_report("\n12.34 seconds\n"));
 }
 
+// A file of the kernel's that is a regular file but cannot be positioned
+// at its end: the program stops there, naming it.
 TEST_F(CheckhdxVerdicts, SeekFailureStopsAtOnceWithStatusOne) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[1]);  // an empty pipe at end of file: opening it works, seeking does not
-  const RunResult run = checkhdx({"A.EXE", "/dev/stdin", "A.EXE"}, fds[0]);
-  ::close(fds[0]);
+  const std::string unseekable = "/proc/version";
+  const int fd = ::open(unseekable.c_str(), O_RDONLY);
+  const bool fails = fd >= 0 && ::lseek(fd, 0, SEEK_END) < 0;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!fails) GTEST_SKIP() << unseekable << " can be positioned at its end here";
+  const RunResult run = checkhdx({"A.EXE", unseekable, "A.EXE"});
   EXPECT_EQ(run.out, "A.EXE       : Verified.\n");
-  EXPECT_EQ(run.err, "ERROR seeking file!\n");
+  EXPECT_EQ(run.err, "ERROR seeking file!\ncheckhdx: " + unseekable + ": " + std::strerror(error) + "\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// What is not a regular file is never read and never waited for: a FIFO
+// nobody writes, a pipe, a device node of the test's own; each gets its
+// verdict line and the files after it are checked.
+TEST_F(CheckhdxVerdicts, WhatIsNotARegularFileHasItsOwnVerdict) {
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0644), 0);
+  fs::create_symlink("FIFO", dir_ / "TOFIFO");
+  std::vector<std::string> names = {"FIFO", "TOFIFO", "/dev/stdin"};
+  if (::mknod((dir_ / "DEVICE").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    names.push_back("DEVICE");
+  else
+    std::cout << "device node not tried: mknod needs root (" << std::strerror(errno) << ")\n";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);  // standard input: a pipe that is never written
+  for (const auto& name : names) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-12s: file is NOT a regular file.\n", name.c_str());
+    const RunResult run = checkhdx({"A.EXE", name, "C.DAT", "A.EXE"}, fds[0]);
+    EXPECT_FALSE(run.hung) << name;
+    EXPECT_EQ(run.out, "A.EXE       : Verified.\n" + std::string(line) +
+                           "C.DAT       : file contents are INCORRECT.\nA.EXE       : Verified.\n")
+        << name;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(run.status, 4) << name;
+    EXPECT_EQ(checkhdx({name, "A.EXE"}, fds[0]).status, 3) << name;
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 // A sysfs attribute claims a size of a page but holds a few bytes: its last

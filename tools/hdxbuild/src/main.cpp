@@ -84,10 +84,7 @@ int main(int argc, char** argv) {
   try {
     if (*build_cmd) return build(sources, out, trailer, base_name, false);
     if (*check_cmd) return build(check_sources, "", false, "", true);
-    if (*stamp_cmd) {
-      for (const auto& f : stamp_files) hdx::stamp_file(f);
-      return 0;
-    }
+    if (*stamp_cmd) return hdx::stamp_files(stamp_files, std::cout, std::cerr);
     if (*extract_cmd) {
       const auto report = hdx::extract_library(config, extract_out, {.force = force});
       for (const auto& w : report.warnings) std::cerr << "hdxbuild: " << w << "\n";

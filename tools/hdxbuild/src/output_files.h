@@ -1,4 +1,8 @@
-// Whole-file reads and writes that never leave a half-written file behind.
+// Whole-file reads and writes that never leave a half-written file behind
+// and never harm what a name stands for: a symlink is written through to
+// its target, a folder, device or FIFO is refused, and a file keeps its
+// owner, group, mode and other hard links (see platform/file_replace.h).
+// Every error names the file.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +13,17 @@
 
 namespace hdx {
 
-// Throws BuildError naming the file when it cannot be read.
+// Reads a regular file whole. Throws BuildError naming the file when it is
+// not a regular file (a FIFO is never opened, so it cannot block) or cannot
+// be read.
 std::vector<uint8_t> read_file(const std::filesystem::path& file);
 
-// Writes to a temporary name beside the file, then renames it over the file.
+// Writes the file whole or not at all.
 void replace_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 // Writes all files into `dir` under temporary names first; only when every
-// one is complete are they renamed to their names. On failure the temporary
-// files are removed and BuildError is thrown.
+// one is complete are they put in place. On failure the temporary files are
+// removed and BuildError is thrown.
 void write_files_atomically(const std::filesystem::path& dir,
                             const std::vector<std::pair<std::string, std::span<const uint8_t>>>& files);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <string>
 #include <system_error>
 
 #include "hdx/library.h"
@@ -53,10 +55,25 @@ bool has_valid_trailer(std::span<const uint8_t> bytes) {
   return std::equal(expect.begin(), expect.end(), bytes.end() - kTrailerSize);
 }
 
-void stamp_file(const std::filesystem::path& file) {
+bool stamp_file(const std::filesystem::path& file) {
   std::vector<uint8_t> bytes = read_file(file);
+  if (has_valid_trailer(bytes)) return false;  // a second trailer would cover the first
   append_trailer(bytes);
   replace_file(file, bytes);
+  return true;
+}
+
+int stamp_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const auto& file : files) {
+    try {
+      if (!stamp_file(file)) out << "hdxbuild: " << file << ": carries a valid trailer already; left as it is\n";
+    } catch (const BuildError& e) {
+      err << "hdxbuild: " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace hdx

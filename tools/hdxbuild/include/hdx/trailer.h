@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace hdx {
@@ -22,8 +24,15 @@ void append_trailer(std::vector<uint8_t>& bytes);
 // True when the last 14 bytes are a well-formed trailer that matches the rest.
 bool has_valid_trailer(std::span<const uint8_t> bytes);
 
-// Appends a trailer to a file on disk (written to a temporary name and
-// renamed over it). Throws BuildError when the file cannot be read or written.
-void stamp_file(const std::filesystem::path& file);
+// Appends a trailer to a regular file on disk, written whole or not at all.
+// A file that ends with a valid trailer already is left as it is: false.
+// Throws BuildError naming the file when it is not a regular file (a FIFO,
+// a folder, a device) or cannot be read or written.
+bool stamp_file(const std::filesystem::path& file);
+
+// Stamps each file in turn, one that fails not stopping the others; says on
+// `out` which were left as they were and on `err` why one failed. Returns
+// the exit status: 0, or 1 when a file could not be stamped.
+int stamp_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 
 }  // namespace hdx
