@@ -28,6 +28,7 @@ void apply_sgr(std::string_view params, bool& bold, bool& underline) {
 
 void finish(ManLine& line) {
   while (!line.empty() && line.back().c == U' ') line.pop_back();
+  line.shrink_to_fit();  // held until every page is rendered: no room to spare
 }
 
 }  // namespace
@@ -93,6 +94,7 @@ ManRendering read_rendering(std::string_view s) {
   finish(line);
   if (!line.empty()) r.lines.push_back(std::move(line));
   while (!r.lines.empty() && r.lines.back().empty()) r.lines.pop_back();
+  r.lines.shrink_to_fit();
   return r;
 }
 
