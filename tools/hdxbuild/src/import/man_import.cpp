@@ -1,8 +1,11 @@
 #include "import/man_import.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "import/import_output.h"
@@ -46,13 +49,20 @@ int run_import(const ManImportOptions& opt) {
   // Render every page on all cores; each result goes to its own slot.
   std::vector<ManPage> pages(set.pages.size());
   std::vector<std::string> errors(set.pages.size());
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{0}, done{0};
+  const bool progress = ::isatty(2) != 0;  // a run of minutes says how far it is, on a terminal
+  std::mutex progress_lock;
   auto work = [&] {
     for (std::size_t i = next++; i < pages.size(); i = next++) {
       pages[i].file = set.pages[i];
       RenderResult r = render_man_page(set.pages[i].path.string(), kRenderWidth);
       pages[i].rendering = std::move(r.page);
       errors[i] = std::move(r.error);
+      if (const std::size_t n = ++done; progress && (n % 1000 == 0 || n == pages.size())) {
+        std::lock_guard hold(progress_lock);
+        std::cerr << "\rhdxbuild: rendered " << n << " of " << pages.size() << " pages" << (n == pages.size() ? "\n" : "")
+                  << std::flush;
+      }
     }
   };
   {
