@@ -74,4 +74,27 @@ TEST(Cli, StampAppendsTrailers) {
   EXPECT_NE(missing.output.find("nope"), std::string::npos);
 }
 
+// Every fault on a line of its own, and what the build changed said on
+// the way.
+TEST(Cli, CheckNamesEveryFaultAndBuildSaysWhatItChanged) {
+  probe::TempDir dir("cli-all");
+  dir.write({{"src/library.toml",
+              "entry = \"Main\"\n[[domain]]\nname = \"d\"\n[[domain.volume]]\nnumber = 1\n"
+              "file = \"v.ddb\"\nsources = \"v\"\n"},
+             {"src/v/1.hdx", "name: Main\nlink A: Gone\n---\nsnow \u2603\n"},
+             {"src/v/2.hdx", "name: Two\nkind: poem\n---\n"}});
+  const std::string src = (dir.path() / "src").string();
+  const Outcome bad = run("check " + src);
+  EXPECT_EQ(bad.status, 1);
+  for (const char* line : {"1.hdx:2: unknown document \"Gone\"\n",
+                           "1.hdx:4: character 6: U+2603 has no place in code page 437\n", "2.hdx:2: kind is text"})
+    EXPECT_NE(bad.output.find(line), std::string::npos) << line << "\n" << bad.output;
+
+  dir.write({{"src/v/1.hdx", "name: Main\n---\n\u201Csnow\u201D\tman\n"}, {"src/v/2.hdx", "name: Two\n---\n"}});
+  const Outcome good = run("build " + src + " -o " + (dir.path() / "out").string());
+  EXPECT_EQ(good.status, 0) << good.output;
+  EXPECT_NE(good.output.find("hdxbuild: 2 characters of typographic punctuation"), std::string::npos) << good.output;
+  EXPECT_NE(good.output.find("hdxbuild: warning: 1 tab in document text expanded"), std::string::npos) << good.output;
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
+#include "hdx/sources.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <random>
 
 #include "hdx/extract.h"
 #include "hdx/library.h"
-#include "hdx/sources.h"
 #include "source_tree.h"
 #include "volume_probe.h"
 
@@ -218,6 +221,239 @@ TEST(Sources, ErrorsNameTheFileAndLine) {
     } catch (const hdx::BuildError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// The faults of one run, each as the program prints it.
+std::vector<std::string> errors_of_folder(const std::filesystem::path& folder) {
+  try {
+    hdx::read_sources(folder);
+  } catch (const hdx::SourceErrors& e) {
+    return e.messages();
+  } catch (const hdx::BuildError& e) {
+    return {e.what()};
+  }
+  return {};
+}
+
+std::vector<std::string> errors_of(const Files& files) {
+  probe::TempDir dir("faults");
+  dir.write(files);
+  return errors_of_folder(dir.path());
+}
+
+bool has_message(const std::vector<std::string>& messages, const std::string& part) {
+  for (const auto& m : messages)
+    if (m.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& messages) {
+  std::string all;
+  for (const auto& m : messages) all += m + "\n";
+  return all;
+}
+
+TEST(Sources, OneRunNamesEveryFaultyFile) {
+  Files files = kSources;
+  files["man2/01-help.hdx"] = "name: Help\nkind: poem\nlink A: Nowhere\n---\nHelp \u0142 text.\n";
+  files["man2/05-x.hdx"] = "name: X\n---\n\u2603\n";
+  files["man2/06-y.hdx"] = "name: Y\n";
+  files["man2/03-list.hdx"] = "name: Pick\nkind: list\n---\n[Pick]\n- Cats -> Dogs\n";
+  const auto errors = errors_of(files);
+  const std::string all = joined(errors);
+  EXPECT_TRUE(has_message(errors, "01-help.hdx:2: kind is text")) << all;
+  EXPECT_TRUE(has_message(errors, "01-help.hdx:3: unknown document \"Nowhere\"")) << all;
+  EXPECT_TRUE(has_message(errors,
+                          "01-help.hdx:5: character 6: U+0142 LATIN SMALL LETTER L WITH STROKE has no place "
+                          "in code page 437"))
+      << all;
+  EXPECT_TRUE(has_message(errors, "05-x.hdx:3: character 1: U+2603 has no place in code page 437")) << all;
+  EXPECT_TRUE(has_message(errors, "06-y.hdx:1: no line \"---\"")) << all;
+  EXPECT_TRUE(has_message(errors, "03-list.hdx:5: unknown document \"Dogs\"")) << all;
+  ASSERT_EQ(errors.size(), 6u) << all;
+  // In the order of the files and their lines, as an editor steps through them.
+  EXPECT_NE(errors[0].find("01-help.hdx:2:"), std::string::npos) << all;
+  EXPECT_NE(errors[2].find("01-help.hdx:5:"), std::string::npos) << all;
+  EXPECT_NE(errors[3].find("03-list.hdx:5:"), std::string::npos) << all;
+}
+
+TEST(Sources, OneRunNamesEveryFaultOfTheLibraryAsAWhole) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name: cats\n---\n";
+  files["man2/06-y.hdx"] = "name: PICK\n---\n";
+  files["library.toml"].replace(files["library.toml"].find("**Help"), 6, "**Nobody");
+  files["library.toml"].replace(files["library.toml"].find("entry = \"Main\""), 14, "entry = \"Gone\"");
+  const auto errors = errors_of(files);
+  const std::string all = joined(errors);
+  EXPECT_TRUE(has_message(errors, "05-x.hdx:1: duplicate document name \"cats\"")) << all;
+  EXPECT_TRUE(has_message(errors, "06-y.hdx:1: duplicate document name \"PICK\"")) << all;
+  EXPECT_TRUE(has_message(errors, "library.toml:4: key F1 leads to an unknown document \"**Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "library.toml:1: the entry document \"Gone\" is in no volume")) << all;
+  EXPECT_EQ(errors.size(), 4u) << all;
+}
+
+// Each faulty link and line of one document is named, not only its first.
+TEST(Sources, EveryFaultyLineOfADocumentIsNamed) {
+  Files files = kSources;
+  files["man2/02-index.hdx"] =
+      "name: Animal index\nkind: index\nlink A: Gone\nlink a: Help\nparent: Nowhere\n---\n- A\n  - B -> Nobody\n"
+      "  - C -> Help\n- D -> Nothing\n-  -> Help\n";
+  const auto errors = errors_of(files);
+  const std::string all = joined(errors);
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:3: unknown document \"Gone\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:4: label a is used twice")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:5: unknown document \"Nowhere\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:8: unknown document \"Nobody\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:10: unknown document \"Nothing\"")) << all;
+  EXPECT_TRUE(has_message(errors, "02-index.hdx:11: entry without text")) << all;
+  EXPECT_EQ(errors.size(), 6u) << all;
+}
+
+// A raw text's lines are counted as its source shows them too.
+TEST(Sources, ARawTextsFaultNamesItsLine) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name: X\nkind: list\nraw: yes\n---\n[Pick]\r\n Fine\r\nNowhere\r\n";
+  const auto errors = errors_of(files);
+  EXPECT_TRUE(has_message(errors, "05-x.hdx:7: this line can be selected")) << joined(errors);
+}
+
+TEST(Sources, ManyFaultsAreCutAtTheLimit) {
+  Files files = kSources;
+  std::string body;
+  for (int i = 0; i < 70; ++i) body += "snow \u2603\n";
+  files["man2/05-x.hdx"] = "name: X\n---\n" + body;
+  const auto errors = errors_of(files);
+  ASSERT_EQ(errors.size(), hdx::SourceErrors::kMostErrors + 1);
+  EXPECT_EQ(errors.front().substr(errors.front().find("05-x.hdx")),
+            "05-x.hdx:3: character 6: U+2603 has no place in "
+            "code page 437");
+  EXPECT_EQ(errors.back(), "20 more errors not shown (70 in all)");
+}
+
+// Lines and columns as an editor counts them: a byte-order mark, CR LF line
+// ends and characters of several bytes change nothing.
+TEST(Sources, PlacesAreCountedAsAnEditorShowsThem) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "\xEF\xBB\xBFname: X\r\n# caf\u00e9\r\n---\r\n\u00e9\u00e9\u00e9\r\nab\u00e9 \u0141x\r\n";
+  const auto errors = errors_of(files);
+  ASSERT_EQ(errors.size(), 1u) << joined(errors);
+  EXPECT_NE(errors[0].find("05-x.hdx:5: character 5: U+0141 LATIN CAPITAL LETTER L WITH STROKE"), std::string::npos)
+      << errors[0];
+  files["man2/05-x.hdx"] = "name: X\n---\nok \xFF\xFE\n";
+  EXPECT_TRUE(has_message(errors_of(files), "05-x.hdx:3: character 4: the byte 0xFF is not UTF-8")) << joined(errors);
+}
+
+// The stored text of a document built from the sources given.
+std::string stored_text(const std::string& source) {
+  Files files = kSources;
+  files["man2/05-x.hdx"] = source;
+  const auto built = build_from(files);
+  return probe::parse_document(built.file("man2.ddb").bytes, built.place("X").offset).text;
+}
+
+TEST(Sources, TypographicPunctuationGetsItsPlainForm) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"a \u2013 b \u2014 c \u2010d", "a - b - c -d"},
+      {"\u201Cquoted\u201D and \u2018single\u2019", "\"quoted\" and 'single'"},
+      {"wait\u2026", "wait..."},
+      {"\u2022 item", "\xF9 item"},  // the code page's own bullet
+      {"soft\u00ADhyphen", "softhyphen"},
+      {"no\u00A0break",
+       "no\xFF"
+       "break"},  // the code page has it
+      {"caf\u00e9", "caf\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(stored_text(std::string("name: X\n---\n") + c.text + "\n"), std::string(c.stored) + "\r\n");
+  }
+  probe::TempDir dir("mapped");
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name: X \u2013 dash\n---\n\u201Cone\u201D\n";
+  files["man2/06-y.hdx"] = "name: Y\nlink A: X - dash\n---\n";
+  dir.write(files);
+  const auto sources = hdx::read_sources(dir.path());
+  EXPECT_EQ(sources.notes.mapped, 3u);
+  ASSERT_FALSE(sources.notes.lines().empty());
+  EXPECT_NE(sources.notes.lines().back().find("3 characters"), std::string::npos);
+}
+
+TEST(Sources, TabsOfTheTextBecomeBlanksToEightColumnStops) {
+  EXPECT_EQ(stored_text("name: X\n---\n\tone\na\tb\nabcdefgh\tc\n\u00e9\u00e9\tx\n"),
+            "        one\r\na       b\r\nabcdefgh        c\r\n\x82\x82      x\r\n");
+  EXPECT_EQ(stored_text("name: X\nraw: yes\n---\na\tb\n"), "a\tb\n") << "raw text is kept byte for byte";
+  probe::TempDir dir("tabs");
+  Files files = kSources;
+  files["man2/05-x.hdx"] = "name:\tX\n---\n\ta\t\n";
+  dir.write(files);
+  EXPECT_EQ(hdx::read_sources(dir.path()).notes.tabs, 2u) << "the header's tabs are only blanks between words";
+}
+
+TEST(Sources, APlainFileNamedButNotHeldIsAWarning) {
+  probe::TempDir dir("unheld");
+  Files files = kSources;
+  files["files/toc.hdx"] = "file: toc.txt\nkind: contents\ntitle: Chapters\n---\n- One -> CH1.TXT\n- Gone -> ch9.txt\n";
+  dir.write(files);
+  const auto sources = hdx::read_sources(dir.path());
+  ASSERT_EQ(sources.notes.warnings.size(), 1u);
+  EXPECT_NE(
+      sources.notes.warnings[0].find("toc.hdx:6: \"ch9.txt\" is named here but is not a plain file of the sources"),
+      std::string::npos)
+      << sources.notes.warnings[0];
+  files["library.toml"].replace(files["library.toml"].find("@toc.txt"), 8, "@none.txt");
+  dir.write(files);
+  EXPECT_TRUE(has_message(hdx::read_sources(dir.path()).notes.warnings, "library.toml:5: \"none.txt\" is named"));
+}
+
+// A source that is not a regular file is refused by name and never read:
+// opening a FIFO nobody writes would wait for ever.
+TEST(Sources, ASourceThatIsNotARegularFileIsAnError) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+      {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, "a folder"},
+      {"device",
+       [](const auto& p) {
+         if (::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+       },
+       "a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string name : {"man2/05-odd.hdx", "library.toml"}) {
+      probe::TempDir dir("odd");
+      Files files = kSources;
+      files.erase(name);
+      dir.write(files);
+      c.make(dir.path() / name);
+      if (::testing::Test::IsSkipped()) return;
+      const auto errors = errors_of_folder(dir.path());
+      EXPECT_TRUE(
+          has_message(errors, (dir.path() / name).string() + ": " + c.message + ", not a regular file"))
+          << joined(errors);
+    }
+  }
+}
+
+TEST(Sources, ExtractRefusesAConfigurationThatIsNotARegularFile) {
+  probe::TempDir dir("fifo-cfg");
+  ASSERT_EQ(::mkfifo((dir.path() / "lumo.cfg").c_str(), 0600), 0);
+  try {
+    hdx::read_library(dir.path() / "lumo.cfg");
+    FAIL() << "no error";
+  } catch (const hdx::BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("lumo.cfg: a FIFO, not a regular file"),
+              std::string::npos)
+        << e.what();
   }
 }
 

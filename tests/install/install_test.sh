@@ -17,6 +17,9 @@ for program in lumo checkhdx hdxbuild; do
     man -l "$page" 2>/dev/null | grep -q "^NAME" || { echo "$program.1 does not render"; exit 1; }
   fi
 done
+guide="$prefix/share/doc/lumo/hdxbuild-sources.md"
+[ -f "$guide" ] || { echo "missing $guide"; exit 1; }
+grep -qF "$guide" "$prefix/share/man/man1/hdxbuild.1" || { echo "hdxbuild.1 does not name $guide"; exit 1; }
 [ -f "$prefix/share/lumo/lumo.cfg" ] || { echo "the library is not under share/lumo"; exit 1; }
 
 cd "$prefix"

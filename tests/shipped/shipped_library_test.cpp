@@ -3,53 +3,13 @@
 // up history and the long document behave as its text promises.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 
 #include "platform/key_codes.h"
-#include "tests/support/test_reader.h"
+#include "tests/shipped/shipped_fixture.h"
 
 namespace lumo::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-class ShippedLibrary : public ::testing::Test {
- protected:
-  ShippedLibrary() {
-    for (const auto& entry : fs::directory_iterator(LUMO_SHIPPED_LIBRARY))
-      fs::copy_file(entry.path(), dir.path() / entry.path().filename());
-  }
-
-  // Starts the reader on the library and runs the keys.
-  void start(const std::vector<KeyCode>& keys = {}) {
-    t.pc.push_keys(keys);
-    run([&] { t.reader.startup.run(Options{}); });
-  }
-  void press(const std::vector<KeyCode>& keys) {
-    ASSERT_FALSE(ended_) << "the reader has ended";
-    t.pc.push_keys(keys);
-    run([&] { t.reader.control.main_control(); });
-  }
-  std::string row(int r) const { return t.pc.row_trimmed(r); }
-  std::string message() const { return t.pc.row_text(24).substr(1, 54); }
-  bool screen_has(std::string_view text) const { return t.pc.screen_text().find(text) != std::string::npos; }
-  std::string title() const { return row(0); }
-
-  TempDir dir{true};
-  TestReader t;
-
- private:
-  void run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const KeysExhausted&) {
-    } catch (const ProcessExit&) {
-      ended_ = true;
-    }
-  }
-  bool ended_ = false;
-};
 
 // Follows every text label of every menu reachable from the entry menu and
 // comes back with F6; each target must set up and show something new.
@@ -91,7 +51,7 @@ TEST_F(ShippedLibrary, F1OpensTheHelpAndTheTourHasItsOwn) {
   start({key::F1});
   EXPECT_EQ(title(), " Help");
   EXPECT_TRUE(screen_has("F6 to go back   F1-HELP"));
-  press({key::Esc});  // the help's own Esc link goes back
+  press({key::Esc});  // up to the menu the help was opened from
   EXPECT_EQ(title(), " lumo - a reader for libraries of documents");
   press({'j', key::F1});
   EXPECT_EQ(title(), " Help for the tour") << "the domain binding wins in the tour's volume";

@@ -48,27 +48,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// "- text -> target" (target optional) after `indent` blanks.
-struct EntrySyntax {
-  std::size_t indent = 0;
-  std::string_view text;
-  std::optional<std::string_view> target;
-};
-std::optional<EntrySyntax> parse_entry(std::string_view line) {
-  EntrySyntax e;
-  while (e.indent < line.size() && line[e.indent] == ' ') ++e.indent;
-  std::string_view rest = line.substr(e.indent);
-  if (rest != "-" && rest.substr(0, 2) != "- ") return std::nullopt;
-  rest.remove_prefix(1);
-  const auto arrow = rest.rfind(" ->");
-  if (arrow != std::string_view::npos && (arrow + 3 == rest.size() || rest[arrow + 3] == ' ')) {
-    e.target = trim(rest.substr(arrow + 3));
-    rest = rest.substr(0, arrow);
-  }
-  e.text = trim(rest);
-  return e;
-}
-
 bool selectable(std::string_view line) {
   const auto b = line.empty() ? 0u : unsigned(static_cast<unsigned char>(line[0]));
   return b == 0x1E || (b > 0x20 && b != '[');
@@ -102,6 +81,12 @@ struct Layout {
 
 // The line of the source at a byte offset of the stored document.
 int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t offset) {
+  if (doc.raw_text && doc.source && doc.source->body_line && offset >= lay.header_length) {
+    // A raw text's source lines are its lines, each to its line feed.
+    const auto text = lay.bytes.begin() + long(lay.header_length);
+    const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
+    return doc.source->body_line + int(std::count(text, at, uint8_t('\n')));
+  }
   if (doc.lines.empty() || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
   auto it = std::upper_bound(lay.line_start.begin(), lay.line_start.end(), offset);
   const std::size_t i = it == lay.line_start.begin() ? 0 : std::size_t(it - lay.line_start.begin()) - 1;
@@ -150,14 +135,15 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
   std::size_t end = first;  // the readable text ends at the end line
   while (end < lines.size() && !is_end_line(lines[end])) ++end;
 
-  if (doc.kind == Kind::Index || doc.kind == Kind::List) {
+  if ((doc.kind == Kind::Index || doc.kind == Kind::List) && !doc.source->unlinked_lines) {
     for (std::size_t i = first; i < end; ++i) {
       std::string_view l = lines[i];
       if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
       if (selectable(l) && !has_target(l))
         fail(doc, line_of(i),
              "this line can be selected in an index or list but leads nowhere; begin it with a blank "
-             "or \"[\", or write it as an entry \"- text -> document\"");
+             "or \"[\", or write it as an entry \"- text -> document\" (the header line \"unlinked lines: yes\" "
+             "keeps such lines)");
     }
   }
   if (doc.kind != Kind::Index) return;
@@ -192,6 +178,35 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
 
 }  // namespace
 
+std::optional<EntrySyntax> parse_entry(std::string_view line) {
+  EntrySyntax e;
+  while (e.indent < line.size() && line[e.indent] == ' ') ++e.indent;
+  std::string_view rest = line.substr(e.indent);
+  if (rest != "-" && rest.substr(0, 2) != "- ") return std::nullopt;
+  rest.remove_prefix(1);
+  const auto arrow = rest.rfind(" ->");
+  if (arrow != std::string_view::npos && (arrow + 3 == rest.size() || rest[arrow + 3] == ' ')) {
+    e.target = trim(rest.substr(arrow + 3));
+    rest = rest.substr(0, arrow);
+  }
+  e.text = trim(rest);
+  return e;
+}
+
+bool has_unlinked_line(std::string_view text) {
+  bool shown = false;  // past the leading format lines
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view l = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (!shown && is_format_line(l)) continue;
+    shown = true;
+    if (is_end_line(l)) return false;
+    if (selectable(l) && !has_target(l)) return true;
+  }
+  return false;
+}
+
 std::string place_of(const Origin& origin, int line, const std::string& fallback) {
   if (origin.file.empty()) return fallback + ": ";
   return origin.file + ":" + std::to_string(line > 0 ? line : origin.line) + ": ";
@@ -206,7 +221,78 @@ std::string to_cp437(std::string_view utf8, const std::string& where_prefix) {
   return *r;
 }
 
-PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) {
+// A link's target, once its label is known to be the document's only one.
+TargetRef prepare_link(const Document& doc, std::size_t i, const std::string& where, const Resolver& resolve) {
+  const Link& l = doc.links[i];
+  const std::string at = place_of(doc.origin, l.line, where);
+  auto fold = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
+  for (std::size_t j = 0; j < i; ++j) {
+    const Label& o = doc.links[j].label;
+    if (!l.label.is_key() && !o.is_key() && fold(o.b0) == fold(l.label.b0) && fold(o.b1) == fold(l.label.b1))
+      throw BuildError(at + "label " + l.label.str() + " is used twice; the second link could never be taken");
+    if (l.label.is_key() && o == l.label) throw BuildError(at + "key " + l.label.str() + " is linked twice");
+  }
+  switch (l.target.type) {
+    case Target::Type::Exit:
+      return {-1, 0xFFFF, 0xFFFFFFFFu};
+    case Target::Type::Previous:
+      return {-1, 0xFFFF, 0xFFFFFFFEu};
+    case Target::Type::Raw:
+      return {-1, l.target.volume, l.target.offset};
+    case Target::Type::Document:
+      break;
+  }
+  if (!l.target.name.empty() && l.target.name.front() == '@')
+    throw BuildError(at + "a link leads to a library document or a function; a plain file (" + l.target.name +
+                     ") is reached through a contents list or a key binding");
+  return resolve(l.target, at);
+}
+
+// One line of the text: code page 437, an entry line in its stored form
+// with its target looked up.
+PreparedLine prepare_line(const Document& doc, std::string_view line, int line_no, const std::string& at,
+                          std::vector<std::size_t>& indents, std::vector<TargetRef>& entries, const Resolver& resolve) {
+  PreparedLine pl{to_cp437(line, at), line_no, -1};
+  const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
+  auto e = lists ? parse_entry(pl.bytes) : std::nullopt;
+  if (!e) return pl;
+  const std::optional<std::string> target = e->target ? std::optional<std::string>(*e->target) : std::nullopt;
+  const std::string entry_text(e->text);
+  e->text = entry_text;
+  if (e->text.empty()) throw BuildError(at + "entry without text");
+  if (e->text.find_first_of("\x1F\r") != std::string_view::npos)
+    throw BuildError(at + "entry text may not hold 0x1F or CR");
+  if (doc.kind == Kind::List) {
+    if (e->indent) throw BuildError(at + "list entries have no outline; remove the indentation");
+    if (!e->target) throw BuildError(at + "a list entry needs a target: \"- text -> document\"");
+    if (e->text[0] == '[' || static_cast<unsigned char>(e->text[0]) < 0x20)
+      throw BuildError(at + "a list entry's text may not begin with \"[\" or a control character");
+    pl.bytes = std::string(e->text);
+  } else {
+    bool popped = false;
+    while (!indents.empty() && indents.back() > e->indent) {
+      indents.pop_back();
+      popped = true;
+    }
+    if (indents.empty() || indents.back() < e->indent) {
+      if (popped && !indents.empty()) throw BuildError(at + "indentation does not match an outer level of the outline");
+      indents.push_back(e->indent);
+    }
+    const int level = int(indents.size()) - 1;
+    if (level > kMaxLevel) throw BuildError(at + "index outline deeper than level 9");
+    pl.bytes =
+        std::string(e->target ? "\x1E   " : "    ") + std::string(std::size_t(level) * 5, ' ') + std::string(e->text);
+  }
+  if (target) {
+    // The line is code page 437 by now; names are looked up as UTF-8.
+    const TargetRef ref = resolve(Target(cp437_to_utf8(*target)), at);
+    pl.entry = int(entries.size());
+    entries.push_back(ref);
+  }
+  return pl;
+}
+
+PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, std::vector<std::string>* faults) {
   PreparedDocument p;
   p.source = &doc;
   p.kind = doc.kind;
@@ -221,33 +307,26 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) 
   if (doc.links.size() > kMaxLinks)
     throw BuildError(head + "link record of " + std::to_string(7 + 9 * doc.links.size()) +
                      " bytes, more than 512 (at most 56 links)");
-  for (std::size_t i = 0; i < doc.links.size(); ++i) {
-    const Link& l = doc.links[i];
-    const std::string at = place_of(doc.origin, l.line, p.where);
-    auto fold = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
-    for (std::size_t j = 0; j < i; ++j) {
-      const Label& o = doc.links[j].label;
-      if (!l.label.is_key() && !o.is_key() && fold(o.b0) == fold(l.label.b0) && fold(o.b1) == fold(l.label.b1))
-        throw BuildError(at + "label " + l.label.str() + " is used twice; the second link could never be taken");
-      if (l.label.is_key() && o == l.label)
-        throw BuildError(at + "key " + l.label.str() + " is linked twice");
+  // A faulty link, and a faulty line below, is noted when `faults` is given
+  // (with a stand-in, so that the links and lines stay counted).
+  auto noted = [&](const auto& body, auto stand_in) {
+    try {
+      body();
+    } catch (const BuildError& e) {
+      if (!faults) throw;
+      faults->push_back(e.what());
+      stand_in();
     }
-    switch (l.target.type) {
-      case Target::Type::Exit: p.links.push_back({-1, 0xFFFF, 0xFFFFFFFFu}); break;
-      case Target::Type::Previous: p.links.push_back({-1, 0xFFFF, 0xFFFFFFFEu}); break;
-      case Target::Type::Raw: p.links.push_back({-1, l.target.volume, l.target.offset}); break;
-      case Target::Type::Document:
-        if (!l.target.name.empty() && l.target.name.front() == '@')
-          throw BuildError(at + "a link leads to a library document or a function; a plain file (" +
-                           l.target.name + ") is reached through a contents list or a key binding");
-        p.links.push_back(resolve(l.target, at));
-        break;
-    }
-  }
-  if (doc.parent) {
-    p.parent = resolve(*doc.parent, head);
-    p.has_parent = true;
-  }
+  };
+  for (std::size_t i = 0; i < doc.links.size(); ++i)
+    noted([&] { p.links.push_back(prepare_link(doc, i, p.where, resolve)); }, [&] { p.links.push_back({}); });
+  if (doc.parent)
+    noted(
+        [&] {
+          p.parent = resolve(*doc.parent, place_of(doc.origin, doc.parent_line, p.where));
+          p.has_parent = true;
+        },
+        [] {});
   for (const Record& r : doc.records)
     if (r.type == 'L' || r.type == 'V')
       throw BuildError(head + "an extra record may not have the type letter " + std::string(1, r.type));
@@ -261,43 +340,10 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = doc.body_line ? doc.body_line + int(i) : 0;
     const std::string at = place_of(doc.origin, line_no, p.where + " line " + std::to_string(i + 1));
-    PreparedLine pl{to_cp437(lines[i], at), line_no, -1};
-    const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
-    if (auto e = lists ? parse_entry(pl.bytes) : std::nullopt) {
-      const std::optional<std::string> target = e->target ? std::optional<std::string>(*e->target) : std::nullopt;
-      const std::string entry_text(e->text);
-      e->text = entry_text;
-      if (e->text.empty()) throw BuildError(at + "entry without text");
-      if (e->text.find_first_of("\x1F\r") != std::string_view::npos)
-        throw BuildError(at + "entry text may not hold 0x1F or CR");
-      if (doc.kind == Kind::List) {
-        if (e->indent) throw BuildError(at + "list entries have no outline; remove the indentation");
-        if (!e->target) throw BuildError(at + "a list entry needs a target: \"- text -> document\"");
-        if (e->text[0] == '[' || static_cast<unsigned char>(e->text[0]) < 0x20)
-          throw BuildError(at + "a list entry's text may not begin with \"[\" or a control character");
-        pl.bytes = std::string(e->text);
-      } else {
-        bool popped = false;
-        while (!indents.empty() && indents.back() > e->indent) {
-          indents.pop_back();
-          popped = true;
-        }
-        if (indents.empty() || indents.back() < e->indent) {
-          if (popped && !indents.empty())
-            throw BuildError(at + "indentation does not match an outer level of the outline");
-          indents.push_back(e->indent);
-        }
-        const int level = int(indents.size()) - 1;
-        if (level > kMaxLevel) throw BuildError(at + "index outline deeper than level 9");
-        pl.bytes = std::string(e->target ? "\x1E   " : "    ") + std::string(std::size_t(level) * 5, ' ') +
-                   std::string(e->text);
-      }
-      if (target) {
-        pl.entry = int(p.entries.size());
-        p.entries.push_back(resolve(Target(*target), at));
-      }
-    }
-    p.lines.push_back(std::move(pl));
+    noted([&] { p.lines.push_back(prepare_line(doc, lines[i], line_no, at, indents, p.entries, resolve)); },
+          [&] {
+            p.lines.push_back({std::string(lines[i]), line_no, -1});
+          });
   }
   return p;
 }
@@ -324,21 +370,33 @@ std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16
   return text;
 }
 
-std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
-  const Document& src = *doc.source;
-  auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
-    if (t.doc < 0) return {t.volume, t.offset};
-    const Placement pl = place(t.doc);
-    return {pl.volume, pl.offset};
-  };
+namespace {
 
-  Layout lay;
-  uint16_t width = 0;
-  const std::string text = encode_text(doc, place, &width, &lay.line_start);
-  if (src.width) width = *src.width;
+// A stored header as it stands; the text record, which must end it, gets
+// the length of the text.
+void put_stored_header(const PreparedDocument& doc, std::vector<uint8_t>& b, std::size_t text_size) {
+  const std::vector<uint8_t>& h = *doc.source->stored_header;
+  const std::size_t base = b.size();
+  b.insert(b.end(), h.begin(), h.end());
+  const auto bad = [&] { fail(doc, 0, "\"header bytes\" must be the status bytes and records up to a text record"); };
+  std::size_t at = base + 6;  // after the status bytes
+  for (;;) {
+    if (at + 5 > b.size()) bad();
+    const uint32_t l = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    if (b[at + 4] == 'V') {
+      if (at + 12 != b.size()) bad();
+      set_be32(b, at, uint32_t(8 + text_size));
+      return;
+    }
+    if (l < 1 || l > b.size() - at - 4) bad();
+    at += 4 + l;
+  }
+}
 
-  std::vector<uint8_t>& b = lay.bytes;
-  put_be32(b, 0);  // N, set at the end
+// The header the fields of the document say.
+template <typename BytesOf>
+void put_header(const PreparedDocument& doc, const Document& src, std::vector<uint8_t>& b, uint16_t width,
+                std::size_t text_size, const BytesOf& bytes_of) {
   std::array<uint8_t, 6> status = src.status;
   if (src.deleted) status[1] = 'd';
   b.insert(b.end(), status.begin(), status.end());
@@ -373,11 +431,35 @@ std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& 
     b.push_back(uint8_t(r.type));
     b.insert(b.end(), r.bytes.begin(), r.bytes.end());
   }
-  put_be32(b, uint32_t(8 + text.size()));
+  put_be32(b, uint32_t(8 + text_size));
   b.push_back('V');
   b.push_back(0);
   put_be16(b, width);
   b.insert(b.end(), 4, 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
+  const Document& src = *doc.source;
+  auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
+    if (t.doc < 0) return {t.volume, t.offset};
+    const Placement pl = place(t.doc);
+    return {pl.volume, pl.offset};
+  };
+
+  Layout lay;
+  uint16_t width = 0;
+  const std::string text = encode_text(doc, place, &width, &lay.line_start);
+  if (src.width) width = *src.width;
+
+  std::vector<uint8_t>& b = lay.bytes;
+  put_be32(b, 0);  // N, set at the end
+  if (src.stored_header) {
+    put_stored_header(doc, b, text.size());
+  } else {
+    put_header(doc, src, b, width, text.size(), bytes_of);
+  }
   lay.header_length = b.size();
   for (auto& s : lay.line_start) s += lay.header_length;
   b.insert(b.end(), text.begin(), text.end());

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,26 @@ struct PreparedDocument {
   std::optional<std::string> raw_text;
 };
 
+// An entry line "- text -> target" (target optional) after `indent` blanks.
+struct EntrySyntax {
+  std::size_t indent = 0;
+  std::string_view text;
+  std::optional<std::string_view> target;
+};
+std::optional<EntrySyntax> parse_entry(std::string_view line);
+
+// Whether a stored text (lines ending in CR LF) has a line that the line
+// cursor of an index or list can select but that holds no target.
+bool has_unlinked_line(std::string_view text);
+
 // "file:line: " for messages, or "document 'X': " when the place is unknown.
 std::string place_of(const Origin& origin, int line, const std::string& fallback);
 
 // Converts the text and checks everything that does not depend on layout.
-PreparedDocument prepare_document(const Document& doc, const Resolver& resolve);
+// With `faults`, a faulty line of the text is noted there and the next one
+// read, so that every faulty line is named; otherwise the first throws.
+PreparedDocument prepare_document(const Document& doc, const Resolver& resolve,
+                                  std::vector<std::string>* faults = nullptr);
 
 // Encodes with the current places; `check` runs the limits that need the
 // final bytes (chunks, header, Search Buffer, selectable lines).

@@ -1,11 +1,13 @@
 // Document and plain-file sources: "key: value" header lines, a line "---",
 // then the text.
+#include "document_source.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include "document_encoder.h"
 #include "hdx/cp437.h"
-#include "hdx/sources.h"
 
 namespace hdx {
 namespace {
@@ -33,7 +35,6 @@ std::string_view trim(std::string_view s) {
 }
 
 SourceFile split(std::string_view text, const std::string& file) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   SourceFile out;
   int line = 0;
   while (!text.empty()) {
@@ -125,6 +126,14 @@ std::string raw_body(const SourceFile& src, const std::string& file) {
   return out;
 }
 
+// "name bytes: 20 41 20": a name in code page 437 bytes, for one that a
+// "name:" line cannot hold.
+std::string name_of_bytes(const Field& f, const std::string& file) {
+  const std::vector<uint8_t> bytes = parse_hex(f, file);
+  if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) fail(file, f.line, "a name holds no byte 00");
+  return cp437_to_utf8(std::string(bytes.begin(), bytes.end()));
+}
+
 Kind parse_kind(const Field& f, const std::string& file) {
   if (f.value == "text") return Kind::Text;
   if (f.value == "menu") return Kind::Menu;
@@ -133,91 +142,148 @@ Kind parse_kind(const Field& f, const std::string& file) {
   fail(file, f.line, "kind is text, menu, index or list (\"" + f.value + "\")");
 }
 
+// Runs one header field's parsing; a fault in it is noted and the next
+// field is read, so that one run names every faulty field.
+template <typename Body>
+void field(SourceDiagnostics& diag, Body&& body) {
+  try {
+    body();
+  } catch (const BuildError& e) {
+    diag.error(e.what());
+  }
+}
+
+// The text of a document or plain file that is not raw: tabs expanded,
+// unless the header says "tabs: keep".
+std::string body_text(const SourceFile& src, bool keep_tabs, SourceDiagnostics& diag) {
+  std::string text = src.body;
+  if (!keep_tabs) diag.tabs(expand_tabs(text));
+  return text;
+}
+
+// "tabs: keep" stores tabs as they stand; "tabs: expand" (the default)
+// turns them into blanks. True for keep.
+bool parse_tabs(const Field& f, const std::string& file) {
+  if (f.value == "keep") return true;
+  if (f.value == "expand") return false;
+  fail(file, f.line, "\"tabs\" is keep or expand");
+}
+
 }  // namespace
 
-Document parse_document_file(std::string_view text, const std::string& file) {
-  const SourceFile src = split(text, file);
+Document parse_document_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
+  const SourceFile src = split(clean_source_text(text, file, diag), file);
   Document doc;
   doc.origin = {file, 1};
   doc.body_line = src.body_line;
   bool raw = false;
+  bool keep_tabs = false;
   bool named = false;
-  for (const Field& f : src.fields) {
-    const std::string at = file + ":" + std::to_string(f.line) + ": ";
-    if (f.key == "name") {
-      if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
-      doc.name = f.value;
-      doc.origin.line = f.line;
-      named = true;
-    } else if (f.key == "kind") {
-      doc.kind = parse_kind(f, file);
-    } else if (f.key == "parent") {
-      doc.parent = parse_target(f, file);
-    } else if (f.key == "width") {
-      doc.width = uint16_t(parse_number(f.value, 0xFFFF, f, file));
-    } else if (f.key.substr(0, 5) == "link ") {
-      try {
-        doc.links.push_back({Label(f.key.substr(5)), parse_target(f, file), f.line});
-      } catch (const BuildError& e) {
-        throw BuildError(at + e.what());
+  for (const Field& f : src.fields)
+    field(diag, [&] {
+      const std::string at = file + ":" + std::to_string(f.line) + ": ";
+      if (f.key == "name" || f.key == "name bytes") {
+        if (named) fail(file, f.line, "a document has one name (the format holds one name per document)");
+        doc.name = f.key == "name" ? f.value : name_of_bytes(f, file);
+        doc.origin.line = f.line;
+        named = true;
+      } else if (f.key == "kind") {
+        doc.kind = parse_kind(f, file);
+      } else if (f.key == "parent") {
+        doc.parent = parse_target(f, file);
+        doc.parent_line = f.line;
+      } else if (f.key == "width") {
+        doc.width = uint16_t(parse_number(f.value, 0xFFFF, f, file));
+      } else if (f.key.substr(0, 5) == "link ") {
+        try {
+          doc.links.push_back({Label(f.key.substr(5)), parse_target(f, file), f.line});
+        } catch (const BuildError& e) {
+          throw BuildError(at + e.what());
+        }
+      } else if (f.key.substr(0, 7) == "record ") {
+        const std::string type = f.key.substr(7);
+        if (type.size() != 1) fail(file, f.line, "a record has a one-letter type: \"record X: 01 02\"");
+        doc.records.push_back({type[0], parse_hex(f, file)});
+      } else if (f.key == "status") {
+        const auto b = parse_hex(f, file);
+        if (b.size() != 6) fail(file, f.line, "status takes six bytes");
+        std::copy(b.begin(), b.end(), doc.status.begin());
+      } else if (f.key == "deleted") {
+        doc.deleted = parse_yes(f, file);
+      } else if (f.key == "raw") {
+        raw = parse_yes(f, file);
+      } else if (f.key == "header bytes") {
+        doc.stored_header = parse_hex(f, file);
+      } else if (f.key == "unlinked lines") {
+        doc.unlinked_lines = parse_yes(f, file);
+      } else if (f.key == "tabs") {
+        keep_tabs = parse_tabs(f, file);
+      } else if (f.key == "link") {
+        fail(file, f.line, "write a link as \"link LABEL: target\", for example \"link A: Cats\"");
+      } else {
+        fail(file, f.line, "unknown header field \"" + f.key + "\"");
       }
-    } else if (f.key.substr(0, 7) == "record ") {
-      const std::string type = f.key.substr(7);
-      if (type.size() != 1) fail(file, f.line, "a record has a one-letter type: \"record X: 01 02\"");
-      doc.records.push_back({type[0], parse_hex(f, file)});
-    } else if (f.key == "status") {
-      const auto b = parse_hex(f, file);
-      if (b.size() != 6) fail(file, f.line, "status takes six bytes");
-      std::copy(b.begin(), b.end(), doc.status.begin());
-    } else if (f.key == "deleted") {
-      doc.deleted = parse_yes(f, file);
-    } else if (f.key == "raw") {
-      raw = parse_yes(f, file);
-    } else if (f.key == "link") {
-      fail(file, f.line, "write a link as \"link LABEL: target\", for example \"link A: Cats\"");
-    } else {
-      fail(file, f.line, "unknown header field \"" + f.key + "\"");
-    }
-  }
+    });
   if (!named) fail(file, 1, "the header has no \"name:\" line");
   if (raw)
     doc.raw_text = raw_body(src, file);
   else
-    doc.text = src.body;
+    doc.text = body_text(src, keep_tabs, diag);
   return doc;
 }
 
-PlainFile parse_plain_file(std::string_view text, const std::string& file) {
-  const SourceFile src = split(text, file);
+PlainFile parse_plain_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
+  const SourceFile src = split(clean_source_text(text, file, diag), file);
   PlainFile pf;
   pf.origin = {file, 1};
   pf.body_line = src.body_line;
   bool raw = false;
+  bool keep_tabs = false;
   bool named = false;
-  for (const Field& f : src.fields) {
-    if (f.key == "file") {
-      pf.name = f.value;
-      pf.origin.line = f.line;
-      named = true;
-    } else if (f.key == "kind") {
-      if (f.value != "plain" && f.value != "contents")
-        fail(file, f.line, "a plain file's kind is plain or contents");
-      pf.contents = f.value == "contents";
-    } else if (f.key == "title") {
-      pf.title = f.value;
-    } else if (f.key == "endline") {
-      pf.end_line = parse_yes(f, file);
-    } else if (f.key == "raw") {
-      raw = parse_yes(f, file);
-    } else {
-      fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
-    }
-  }
+  for (const Field& f : src.fields)
+    field(diag, [&] {
+      if (f.key == "file") {
+        pf.name = f.value;
+        pf.origin.line = f.line;
+        named = true;
+      } else if (f.key == "kind") {
+        if (f.value != "plain" && f.value != "contents") fail(file, f.line, "a plain file's kind is plain or contents");
+        pf.contents = f.value == "contents";
+      } else if (f.key == "title") {
+        pf.title = f.value;
+      } else if (f.key == "endline") {
+        pf.end_line = parse_yes(f, file);
+      } else if (f.key == "raw") {
+        raw = parse_yes(f, file);
+      } else if (f.key == "tabs") {
+        keep_tabs = parse_tabs(f, file);
+      } else {
+        fail(file, f.line, "unknown header field \"" + f.key + "\" for a plain file");
+      }
+    });
   if (!named) fail(file, 1, "the header has no \"file:\" line");
   if (raw)
     pf.raw_text = raw_body(src, file);
   else
-    pf.text = src.body;
+    pf.text = body_text(src, keep_tabs, diag);
+  return pf;
+}
+
+bool header_value_holds(std::string_view value) {
+  return trim(value) == value && value.find_first_of("\r\n") == std::string_view::npos;
+}
+
+Document parse_document_file(std::string_view text, const std::string& file) {
+  SourceDiagnostics diag;
+  Document doc = parse_document_file(text, file, diag);
+  diag.throw_if_failed();
+  return doc;
+}
+
+PlainFile parse_plain_file(std::string_view text, const std::string& file) {
+  SourceDiagnostics diag;
+  PlainFile pf = parse_plain_file(text, file, diag);
+  diag.throw_if_failed();
   return pf;
 }
 

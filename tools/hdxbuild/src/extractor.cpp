@@ -7,6 +7,7 @@
 #include <set>
 
 #include "document_encoder.h"
+#include "document_source.h"
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
 #include "hdx/trailer.h"
@@ -180,7 +181,10 @@ class Extractor {
   Target target_of(uint16_t vol, uint32_t off, const RawDoc& r) {
     if (vol == 0xFFFF && off == 0xFFFFFFFFu) return Target::exit();
     if (vol == 0xFFFF && off == 0xFFFFFFFEu) return Target::previous();
-    if (auto it = by_place_.find({vol, off}); it != by_place_.end()) return Target(cp437_to_utf8(it->second));
+    // A name a header line cannot hold is named by its place instead.
+    if (auto it = by_place_.find({vol, off}); it != by_place_.end() && header_value_holds(cp437_to_utf8(it->second)))
+      return Target(cp437_to_utf8(it->second));
+    if (by_place_.count({vol, off})) return Target::raw(vol, off);
     warn(where(r) + ": a target (volume " + std::to_string(vol) + ", offset " + std::to_string(off) +
          ") names no document; kept as raw bytes");
     return Target::raw(vol, off);
@@ -201,6 +205,7 @@ class Extractor {
     if (const uint16_t pv = be16(d, 20); pv != 0) doc.parent = target_of(pv, be32(d, 22), r);
     std::size_t at = 14 + be32(d, 10);
     bool first = true;
+    std::vector<std::string> lossy;  // what the fields lose, unless the header is kept as bytes
     std::optional<std::string> text;
     while (at + 5 <= d.size()) {
       const uint32_t l = be32(d, at);
@@ -216,13 +221,14 @@ class Extractor {
         if (l < 3) throw BuildError(where(r) + ": link record shorter than its count");
         const std::size_t fit = (l - 3) / 9;
         if (be16(d, at + 5) != fit)
-          warn(where(r) + ": link count differs from the entries the record holds; rebuilt from the entries");
+          lossy.push_back(where(r) +
+                          ": link count differs from the entries the record holds; rebuilt from the entries");
         for (std::size_t e = 0; e < fit; ++e) {
           const std::size_t p = at + 7 + 9 * e;
           doc.links.push_back({Label::bytes(d[p + 1], d[p + 2]), target_of(be16(d, p + 3), be32(d, p + 5), r), 0});
         }
       } else if (type == 'L' || type == 'V') {
-        warn(where(r) + ": a second link record is dropped");
+        lossy.push_back(where(r) + ": a second link record is dropped");
       } else {
         doc.records.push_back({type, std::vector<uint8_t>(d.begin() + long(at + 5), d.begin() + long(at + 4 + l))});
       }
@@ -230,8 +236,55 @@ class Extractor {
       at += 4 + std::size_t(l);
     }
     if (!text) throw BuildError(where(r) + ": no text record");
+    doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
     set_text(doc, *text, r);
+    if (!rebuilds_exactly(doc, r) && !keep_stored_header(doc, r, at + 12))
+      for (auto& w : lossy) warn(std::move(w));
     return doc;
+  }
+
+  // Whether the document encodes to its stored bytes again with the
+  // library's places (the hash chain field aside, which the volume sets).
+  bool rebuilds_exactly(const Document& doc, const RawDoc& r) {
+    try {
+      std::vector<std::pair<uint16_t, uint32_t>> places;
+      const PreparedDocument p = prepare_document(doc, [&](const Target& t, const std::string& at) -> TargetRef {
+        if (t.type == Target::Type::Exit) return {-1, 0xFFFF, 0xFFFFFFFFu};
+        if (t.type == Target::Type::Previous) return {-1, 0xFFFF, 0xFFFFFFFEu};
+        if (t.type == Target::Type::Raw) return {-1, t.volume, t.offset};
+        auto it = by_name_.find(fold(split_name(t.name).name));
+        if (it == by_name_.end()) throw BuildError(at + "unknown");
+        places.push_back(it->second);
+        return {int(places.size()) - 1, 0, 0};
+      });
+      std::vector<uint8_t> again = encode_document(
+          p,
+          [&](int i) {
+            return Placement{places[std::size_t(i)].first, places[std::size_t(i)].second, {}};
+          },
+          false);
+      std::vector<uint8_t> stored = r.bytes;
+      if (again.size() != stored.size() || stored.size() < kChainFieldAt + 4) return false;
+      std::fill_n(again.begin() + kChainFieldAt, 4, 0);
+      std::fill_n(stored.begin() + kChainFieldAt, 4, 0);
+      return again == stored;
+    } catch (const BuildError&) {
+      return false;
+    }
+  }
+
+  // A header the fields cannot say is kept as its bytes; the text stays as
+  // set_text made it. False when even that does not give the stored bytes.
+  bool keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
+    doc.stored_header =
+        std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
+    if (rebuilds_exactly(doc, r)) {
+      warn(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
+      return true;
+    }
+    doc.stored_header.reset();
+    warn(where(r) + " (" + doc.name + "): the rebuilt document will differ from the stored one");
+    return false;
   }
 
   // Source syntax for a text, or nullopt when it has no exact one.
@@ -369,6 +422,10 @@ class Extractor {
       std::size_t first = 0;
       if (f.contents) {
         f.title = cp437_to_utf8(lines[0].substr(1));
+        // A header value loses blanks at its ends; such a title stays raw.
+        if (f.title.find_first_of(" \t", f.title.empty() ? 0 : f.title.size() - 1) != std::string::npos ||
+            f.title.find_first_of(" \t") == 0)
+          return std::nullopt;
         first = 1;
       }
       for (std::size_t i = first; i < lines.size(); ++i) {

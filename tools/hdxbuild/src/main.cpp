@@ -21,6 +21,7 @@ constexpr int kExitUsage = 2;    // a bad command line
 int build(const std::string& sources, const std::string& out, bool trailer, const std::string& base_name,
           bool check_only) {
   hdx::Sources src = hdx::read_sources(sources);
+  for (const auto& line : src.notes.lines()) std::cerr << "hdxbuild: " << line << "\n";
   hdx::WriteOptions opt{.base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer};
   if (check_only) {
     hdx::build_library(src.library, opt);
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
     }
     for (const auto& [cmd, run] : module_commands)
       if (*cmd) return run();
+  } catch (const hdx::SourceErrors& e) {
+    for (const auto& m : e.messages()) std::cerr << "hdxbuild: " << m << "\n";
+    return kExitFailure;
   } catch (const hdx::BuildError& e) {
     std::cerr << "hdxbuild: " << e.what() << "\n";
     return kExitFailure;

@@ -18,18 +18,34 @@
 //   sources = "user"
 //   [files]                         plain files and contents lists
 //   sources = "files"
-#include <algorithm>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "document_source.h"
 #include "hdx/sources.h"
 #include "output_files.h"
+#include "source_check.h"
+#include "source_diagnostics.h"
 
 namespace hdx {
 namespace fs = std::filesystem;
 namespace {
+
+// A source file's text; read_file refuses what is not a regular file
+// without opening it, and names the file in every error.
+std::string text_of(const fs::path& file) {
+  const std::vector<uint8_t> bytes = read_file(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// One source file of a folder, read.
+struct SourceText {
+  std::string path;
+  std::string text;
+};
 
 class Manifest {
  public:
@@ -37,8 +53,9 @@ class Manifest {
 
   Sources read() {
     toml::table root;
+    const std::string manifest_text = text_of(file_);
     try {
-      root = toml::parse_file(file_);
+      root = toml::parse(manifest_text, file_);
     } catch (const toml::parse_error& e) {
       throw BuildError(file_ + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
     }
@@ -59,20 +76,37 @@ class Manifest {
       only(*t, {"file", "sources"}, "[user]");
       if (auto f = (*t)["file"]) lib.user_file = string_of(*f.node(), "file");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node())) lib.user_documents.push_back(parse_document_file(text, path));
+        for (const SourceText& source : folder_files(*s.node()))
+          note_faults([&] { lib.user_documents.push_back(parse_document_file(source.text, source.path, diag_)); });
     }
     if (auto f = root["files"]) {
       const toml::table* t = table_of(*f.node(), "[files]");
       only(*t, {"sources"}, "[files]");
       if (auto s = (*t)["sources"])
-        for (const auto& [path, text] : folder_files(*s.node())) lib.plain_files.push_back(parse_plain_file(text, path));
+        for (const SourceText& source : folder_files(*s.node()))
+          note_faults([&] { lib.plain_files.push_back(parse_plain_file(source.text, source.path, diag_)); });
     }
+    check_library(lib, diag_);
+    diag_.throw_if_failed();
+    out.notes = diag_.take_notes();
     return out;
   }
 
  private:
   fs::path folder_;
   std::string file_;
+  SourceDiagnostics diag_;
+
+  // A source file that cannot be read or parsed at all is noted and left
+  // out, so that the others are still checked.
+  template <typename Body>
+  void note_faults(Body&& body) {
+    try {
+      body();
+    } catch (const BuildError& e) {
+      diag_.error(e.what());
+    }
+  }
 
   int line_of(const toml::node& n) const { return int(n.source().begin.line); }
   [[noreturn]] void fail(const toml::node& n, const std::string& message) const { fail(line_of(n), message); }
@@ -129,7 +163,7 @@ class Manifest {
     return out;
   }
 
-  Domain domain(const toml::node& n) const {
+  Domain domain(const toml::node& n) {
     const toml::table* t = table_of(n, "[[domain]]");
     only(*t, {"name", "entry", "keys", "volume"}, "[[domain]]");
     Domain d;
@@ -145,7 +179,7 @@ class Manifest {
     return d;
   }
 
-  Volume volume(const toml::node& n) const {
+  Volume volume(const toml::node& n) {
     const toml::table* t = table_of(n, "[[domain.volume]]");
     only(*t, {"number", "file", "packed", "sources", "preamble"}, "[[domain.volume]]");
     Volume v;
@@ -172,25 +206,26 @@ class Manifest {
       std::copy(bytes.begin(), bytes.end(), v.preamble.begin());
     }
     if (auto s = (*t)["sources"])
-      for (const auto& [path, text] : folder_files(*s.node())) v.documents.push_back(parse_document_file(text, path));
+      for (const SourceText& f : folder_files(*s.node()))
+        note_faults([&] { v.documents.push_back(parse_document_file(f.text, f.path, diag_)); });
     return v;
   }
 
-  // The *.hdx files of a folder, in the order of their names.
-  std::vector<std::pair<std::string, std::string>> folder_files(const toml::node& n) const {
+  // The *.hdx files of a folder, in the order of their names. Each is read
+  // here; one that is not a regular file or cannot be read is noted.
+  std::vector<SourceText> folder_files(const toml::node& n) {
     const std::string rel = string_of(n, "sources");
     const fs::path dir = folder_ / rel;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) fail(n, "no folder " + dir.string());
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-      if (e.is_regular_file() && e.path().extension() == ".hdx") files.push_back(e.path());
+    fs::directory_iterator it(dir, ec);
+    if (ec) fail(n, dir.string() + ": cannot list the folder: " + ec.message());
+    for (const auto& e : it)
+      if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : files) {
-      const auto bytes = read_file(f);
-      out.emplace_back(f.string(), std::string(bytes.begin(), bytes.end()));
-    }
+    std::vector<SourceText> out;
+    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), text_of(f)}); });
     return out;
   }
 };

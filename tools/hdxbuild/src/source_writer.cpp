@@ -6,6 +6,7 @@
 //   files/name.hdx ...           plain files and contents lists
 #include <cstdio>
 
+#include "document_source.h"
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
 #include "hdx/sources.h"
@@ -82,10 +83,27 @@ void check_value(const std::string& v, const std::string& what) {
     throw BuildError(what + " \"" + v + "\" has blanks at its ends or a line end; the source format cannot hold it");
 }
 
+// A text that holds tabs keeps them: a source's tabs are otherwise expanded.
+std::string tabs_field(const std::string& text) { return text.find('\t') == std::string::npos ? "" : "tabs: keep\n"; }
+
 std::string document_source(const Document& d) {
   static const char* kinds[] = {"text", "menu", "index", "list"};
-  check_value(d.name, "the document name");
-  std::string out = "name: " + d.name + "\nkind: " + kinds[int(d.kind)] + "\n";
+  std::string out;
+  if (header_value_holds(d.name)) {
+    out = "name: " + d.name + "\n";
+  } else {
+    const std::string bytes = utf8_to_cp437(d.name).value_or("");
+    out = "name bytes: " + hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) + "\n";
+  }
+  out += std::string("kind: ") + kinds[int(d.kind)] + "\n";
+  if (d.stored_header) {
+    // The header is written as it stands; the fields it holds are not repeated.
+    out += "header bytes: " + hex(d.stored_header->data(), d.stored_header->size()) + "\n";
+    if (d.deleted) out += "deleted: yes\n";  // for the builder's count of user copies
+    if (d.unlinked_lines) out += "unlinked lines: yes\n";
+    if (d.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*d.raw_text);
+    return out + tabs_field(d.text) + "---\n" + d.text;
+  }
   if (d.parent) out += "parent: " + link_value(*d.parent) + "\n";
   if (d.width) out += "width: " + std::to_string(*d.width) + "\n";
   if (d.deleted) out += "deleted: yes\n";
@@ -95,8 +113,9 @@ std::string document_source(const Document& d) {
     out += "link " + l.label.str() + ": " + link_value(l.target) + "\n";
   }
   for (const Record& r : d.records) out += "record " + std::string(1, r.type) + ": " + hex(r.bytes.data(), r.bytes.size()) + "\n";
+  if (d.unlinked_lines) out += "unlinked lines: yes\n";
   if (d.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*d.raw_text);
-  return out + "---\n" + d.text;
+  return out + tabs_field(d.text) + "---\n" + d.text;
 }
 
 std::string plain_source(const PlainFile& f) {
@@ -107,7 +126,7 @@ std::string plain_source(const PlainFile& f) {
   }
   if (!f.end_line) out += "endline: no\n";
   if (f.raw_text) return out + "raw: yes\n---\n" + cp437_to_utf8(*f.raw_text);
-  return out + "---\n" + f.text;
+  return out + tabs_field(f.text) + "---\n" + f.text;
 }
 
 }  // namespace

@@ -151,12 +151,23 @@ struct Document {
   std::string name{};
   Kind kind = Kind::Text;
   std::optional<Target> parent{};         // whose links a document without links takes over
+  int parent_line = 0;                    // source line of the parent, for errors
   std::optional<uint16_t> width{};        // `doc_width`; default: the longest line
   std::vector<Link> links{};
   std::string text{};                     // body in the syntax above (UTF-8)
   std::vector<Record> records{};          // extra header records, after the link record
   std::optional<std::string> raw_text{};  // bytes written as the text as they stand
   bool deleted = false;                 // user copies: status letter "d"
+  // Index and list lines that the line cursor can select may lead nowhere
+  // (the reader shows them; Enter on one is its internal error). Without
+  // this such a line is refused as an author's slip.
+  bool unlinked_lines = false;
+  // The stored header as it stands: the bytes from the status bytes to the
+  // start of the text (document, link, other and text records). When set,
+  // kind, parent, links, records, status and width are not written (they
+  // are in these bytes, targets unchanged); only the text record's length
+  // is set. For headers that hold what the fields above cannot say.
+  std::optional<std::vector<uint8_t>> stored_header{};
   std::array<uint8_t, 6> status{};      // bytes 4..9 of the stored document (byte 1 = status letter)
   Origin origin{};                        // the header's file and first line
   int body_line = 0;                    // source line of the first text line

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hdx/library.h"
 
@@ -25,12 +26,39 @@ namespace hdx {
 
 inline constexpr const char* kManifestName = "library.toml";
 
+// What reading the sources changed or found doubtful, short of an error.
+struct SourceNotes {
+  std::size_t mapped = 0;             // typographic punctuation and spaces given their plain form
+  std::size_t tabs = 0;               // tabs of document text expanded to 8-column stops
+  std::vector<std::string> warnings;  // "file:line: ..."
+
+  // The notes as lines for the user: the warnings, then the counts.
+  std::vector<std::string> lines() const;
+};
+
 struct Sources {
   Library library;
   std::string base_name = "lumo";  // the manifest's base_name, if given
+  SourceNotes notes{};
 };
 
-// Reads a source folder; throws BuildError with file and line.
+// Every error that reading and checking a source folder found (the first
+// kMostErrors of them); what() holds them one a line.
+class SourceErrors : public BuildError {
+ public:
+  static constexpr std::size_t kMostErrors = 50;
+  SourceErrors(std::vector<std::string> messages, std::size_t total);
+  const std::vector<std::string>& messages() const { return messages_; }
+  std::size_t total() const { return total_; }
+
+ private:
+  std::vector<std::string> messages_;
+  std::size_t total_;
+};
+
+// Reads a source folder and checks every document; throws SourceErrors
+// naming each fault with its file and line (an error in the manifest itself
+// is a BuildError alone, as nothing after it can be read).
 Sources read_sources(const std::filesystem::path& folder);
 
 // One document file (`file` names it in messages). Throws BuildError.
