@@ -68,6 +68,13 @@ TEST_F(ImportMan, ReportsCountsAndNamesThePagesLeftOut) {
   EXPECT_EQ(empty.exit_status, 1);
   EXPECT_NE(empty.err.find("no manual pages found in"), std::string::npos) << empty.err;
   EXPECT_FALSE(fs::exists(work.path() / "none"));
+
+  work.write("only-empty/man1/empty.1", "");
+  const auto failed = hdx::run_child({HDXBUILD_PATH, "import", "man", "-o", (work.path() / "none").string()},
+                                     {{"MANPATH", (work.path() / "only-empty").string()}}, std::chrono::seconds(60));
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_NE(failed.err.find("not one page could be rendered"), std::string::npos) << failed.err;
+  EXPECT_FALSE(fs::exists(work.path() / "none"));
 }
 
 TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {

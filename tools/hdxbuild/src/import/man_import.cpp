@@ -70,8 +70,14 @@ int run_import(const ManImportOptions& opt) {
     for (unsigned t = 1; t < jobs; ++t) pool.emplace_back(work);
     work();
   }
-  for (std::size_t i = 0; i < pages.size(); ++i)
-    if (!pages[i].rendering) std::cerr << "hdxbuild: " << set.pages[i].path.string() << ": skipped: " << errors[i] << "\n";
+  std::size_t rendered = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (pages[i].rendering)
+      ++rendered;
+    else
+      std::cerr << "hdxbuild: " << set.pages[i].path.string() << ": skipped: " << errors[i] << "\n";
+  }
+  if (rendered == 0) throw BuildError("not one page could be rendered (" + errors[0] + "); nothing written");
 
   ManLibraryBuilder builder(std::move(pages), std::move(set.aliases));
   const Library lib = builder.build(jobs);
