@@ -5,8 +5,8 @@
 #include <cctype>
 #include <thread>
 
-#include "hdx/cp437.h"
 #include "hdx/cp437_fold.h"
+#include "import/man_text_cells.h"
 
 namespace hdx {
 namespace {
@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kWidth = 78;         // the rendering's columns
 constexpr std::size_t kMaxLinks = 56;      // a link record of 7 + 9 x 56 bytes
 constexpr std::size_t kMaxName = 63;       // the reader's name buffer
-constexpr std::size_t kEntryText = 150;
-constexpr std::size_t kLongLine = 500;     // cells of up to 5 bytes: well within a 4096-byte text buffer    // an index line fits the Search Buffer with room to spare
+constexpr std::size_t kEntryText = 150;    // an index line fits the Search Buffer with room to spare
+constexpr std::size_t kLongLine = 500;     // cells of up to 5 bytes: well within a 4096-byte text buffer
 constexpr uint16_t kContentsVolume = 1000;  // volumes of 1000 and more: Esc climbs back through them
 
 const char* const kMenuName = "Manual pages";
@@ -42,178 +42,10 @@ std::string section_title(const std::string& sec) {
   return "Section " + sec;
 }
 
-std::string utf8_of(char32_t c) {
-  std::string out;
-  append_utf8(out, c);
-  return out;
-}
-
 std::string folded_key(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return s;
-}
-
-// ---- One screen cell of a page's text: the bytes that show it ----
-
-struct Cell {
-  char b[5] = {};
-  uint8_t n = 0;
-  bool hl = false;
-  bool blank() const { return n == 1 && b[0] == ' '; }
-};
-
-Cell plain_cell(std::string_view bytes, bool escaped) {
-  Cell c;
-  if (escaped) c.b[c.n++] = '\\';
-  for (char ch : bytes) c.b[c.n++] = ch;
-  return c;
-}
-
-// A character of the rendering as the cells of its code-page form: the
-// markup characters and the code page's control-range pictures escaped, so
-// that each shows itself, and a picture that is a line end replaced.
-struct FoldedChar {
-  std::vector<Cell> cells;
-  uint8_t mapped = 0;
-  uint8_t unmapped = 0;
-};
-
-const FoldedChar& fold_char(char32_t c) {
-  thread_local std::unordered_map<char32_t, FoldedChar> cache;
-  if (auto it = cache.find(c); it != cache.end()) return it->second;
-  FoldedChar f;
-  FoldCounts counts;
-  const std::string folded = fold_to_cp437(utf8_of(c), counts);
-  f.mapped = uint8_t(counts.mapped);
-  f.unmapped = uint8_t(counts.unmapped + counts.malformed);
-  std::size_t i = 0;
-  while (i < folded.size()) {
-    const std::size_t start = i;
-    const long d = decode_utf8_at(folded, i);
-    const std::string_view bytes(folded.data() + start, i - start);
-    if (d < 0) {
-      f.cells.push_back(plain_cell("?", false));
-      continue;
-    }
-    if (d < 0x80) {
-      f.cells.push_back(plain_cell(bytes, d == '[' || d == ']' || d == '\\'));
-      continue;
-    }
-    const auto code = utf8_to_cp437(bytes);
-    const unsigned b = code && code->size() == 1 ? static_cast<unsigned char>((*code)[0]) : '?';
-    if (b == 0x00 || b == 0x0A || b == 0x0D) {
-      f.cells.push_back(plain_cell("?", false));  // its byte would end the line
-      ++f.unmapped;
-    } else {
-      f.cells.push_back(plain_cell(bytes, b < 0x20 || b == 0x7F || b == 0xFA));
-    }
-  }
-  return cache.emplace(c, std::move(f)).first->second;
-}
-
-void add_char(std::vector<Cell>& out, char32_t c, bool hl, ManImportCounts& counts) {
-  if (c >= 0x20 && c < 0x7F) {
-    Cell cell;
-    if (c == '[' || c == ']' || c == '\\') cell.b[cell.n++] = '\\';
-    cell.b[cell.n++] = char(c);
-    cell.hl = hl;
-    out.push_back(cell);
-    return;
-  }
-  const FoldedChar& f = fold_char(c);
-  counts.mapped += f.mapped;
-  counts.unmapped += f.unmapped;
-  for (Cell cell : f.cells) {
-    cell.hl = hl;
-    out.push_back(cell);
-  }
-}
-
-// The text of a line: highlight brackets in the place of blanks (see the
-// header), a leading "." or "/" that would make a format or end line escaped.
-std::string encode_line(std::vector<Cell> cells) {
-  // Highlighted stretches, without highlighted blanks at their edges.
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  for (std::size_t i = 0; i < cells.size();) {
-    if (!cells[i].hl || cells[i].blank()) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    std::size_t last = i;
-    while (j < cells.size() && cells[j].hl) {
-      if (!cells[j].blank()) last = j;
-      ++j;
-    }
-    runs.emplace_back(i, last + 1);
-    i = j;
-  }
-  // Stretches with fewer than two blanks between them become one.
-  std::vector<std::pair<std::size_t, std::size_t>> joined;
-  for (const auto& r : runs) {
-    if (!joined.empty()) {
-      std::size_t blanks = 0;
-      for (std::size_t k = joined.back().second; k < r.first; ++k) blanks += cells[k].blank();
-      if (blanks < 2) {
-        joined.back().second = r.second;
-        continue;
-      }
-    }
-    joined.push_back(r);
-  }
-  bool open_before = false, close_after = false;
-  for (std::size_t k = 0; k < joined.size(); ++k) {
-    const auto [s, e] = joined[k];
-    const std::size_t floor = k == 0 ? 0 : joined[k - 1].second;
-    std::size_t open = s;
-    while (open > floor && !cells[open - 1].blank()) --open;
-    if (open > floor) {
-      cells[open - 1] = plain_cell("[", false);
-    } else if (k == 0) {
-      open_before = true;
-    }
-    std::size_t close = e;
-    while (close < cells.size() && !cells[close].blank()) ++close;
-    if (close < cells.size()) {
-      cells[close] = plain_cell("]", false);
-    } else {
-      close_after = true;
-    }
-  }
-  std::string out;
-  out.reserve(cells.size() + 4);
-  if (open_before) out += '[';
-  for (const Cell& c : cells) out.append(c.b, c.n);
-  if (close_after) out += ']';
-  if (out.size() >= 2 && ((out[0] == '.' && (out[1] == 'F' || out[1] == 'Q' || out[1] == 'q')) ||
-                          (out[0] == '/' && (out[1] == 'Q' || out[1] == 'q'))))
-    out.insert(out.begin(), '\\');
-  return out;
-}
-
-// A line made too wide by link marks, broken at blanks; the parts after
-// the first keep the line's indentation.
-std::vector<std::vector<Cell>> wrap(std::vector<Cell> cells) {
-  std::vector<std::vector<Cell>> out;
-  std::size_t indent = 0;
-  while (indent < cells.size() && cells[indent].blank()) ++indent;
-  if (indent > kWidth / 2) indent = 0;
-  while (cells.size() > kWidth) {
-    std::size_t brk = kWidth;
-    while (brk > indent && !cells[brk].blank()) --brk;
-    if (brk <= indent) break;
-    std::vector<Cell> head(cells.begin(), cells.begin() + std::ptrdiff_t(brk));
-    while (!head.empty() && head.back().blank()) head.pop_back();
-    std::size_t rest = brk;
-    while (rest < cells.size() && cells[rest].blank()) ++rest;
-    std::vector<Cell> tail(indent, plain_cell(" ", false));
-    tail.insert(tail.end(), cells.begin() + std::ptrdiff_t(rest), cells.end());
-    out.push_back(std::move(head));
-    cells = std::move(tail);
-  }
-  out.push_back(std::move(cells));
-  return out;
 }
 
 // ---- References: name(section) in the text ----
@@ -242,28 +74,6 @@ std::string trimmed_plain(const ManLine& line) {
   const auto a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
   return s.substr(a);
-}
-
-// Index text: folded, markup escaped, control pictures as blanks.
-std::string index_text(const std::string& utf8, ManImportCounts& counts) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const long c = decode_utf8_at(utf8, i);
-    if (c < 0) {
-      out += '?';
-      continue;
-    }
-    std::vector<Cell> cells;
-    add_char(cells, char32_t(c), false, counts);
-    for (const Cell& cell : cells) {
-      if (cell.b[0] == '\\' && cell.n > 1 && static_cast<unsigned char>(cell.b[1]) >= 0x80)
-        out += ' ';  // a control picture: a blank in an index line
-      else
-        out.append(cell.b, cell.n);
-    }
-  }
-  return out;
 }
 
 std::string cut_words(std::string s, std::size_t limit) {
@@ -448,6 +258,7 @@ Document ManLibraryBuilder::page_document(std::size_t p, ManImportCounts& counts
 
   std::string text;
   std::vector<Cell> cells;
+  FoldTally tally;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     cells.clear();
     std::size_t next_ref = 0;
@@ -461,7 +272,7 @@ Document ManLibraryBuilder::page_document(std::size_t p, ManImportCounts& counts
         }
         ++next_ref;
       }
-      add_char(cells, lines[l][i].c, lines[l][i].highlight, counts);
+      add_char(cells, lines[l][i].c, lines[l][i].highlight, tally);
     }
     if (cells.size() > kLongLine) {
       // A line the formatter could not break (a long address, a wide table)
@@ -473,12 +284,14 @@ Document ManLibraryBuilder::page_document(std::size_t p, ManImportCounts& counts
                              cells.begin() + std::ptrdiff_t(std::min(cells.size(), at + kLongLine))}) +
                 "\n";
     } else if (marked && cells.size() > kWidth) {
-      for (auto& part : wrap(std::move(cells))) text += encode_line(std::move(part)) + "\n";
+      for (auto& part : wrap(std::move(cells), kWidth)) text += encode_line(std::move(part)) + "\n";
     } else {
       text += encode_line(cells) + "\n";
     }
   }
   doc.text = std::move(text);
+  counts.mapped += tally.mapped;
+  counts.unmapped += tally.unmapped;
   return doc;
 }
 
@@ -487,7 +300,7 @@ void ManLibraryBuilder::add_indexes(Volume& contents) {
     std::string key, text, target;
   };
   std::vector<std::vector<Entry>> by_section(sections_.size());
-  ManImportCounts ignore;
+  FoldTally ignore;
   std::size_t names = 0;
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     if (!pages_[p].rendering) continue;
