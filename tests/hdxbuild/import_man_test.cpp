@@ -81,6 +81,10 @@ TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
   start(work.path() / "lib");
   ASSERT_EQ(title(), " Manual pages");
+  press({key::F1});
+  EXPECT_EQ(title(), " Reading the manual pages") << "F1 shows the library's own help";
+  press({key::F6});
+  ASSERT_EQ(title(), " Manual pages");
   type("1");
   ASSERT_EQ(title(), " Section 1: User commands");
   EXPECT_GE(row_with("seek(1) - find words in files"), 0) << "the link's name is listed";

@@ -20,6 +20,30 @@ constexpr uint16_t kContentsVolume = 1000;  // volumes of 1000 and more: Esc cli
 
 const char* const kMenuName = "Manual pages";
 const char* const kWholeIndexName = "Index of all manual pages";
+const char* const kHelpName = "Help for manual pages";
+constexpr uint16_t kF1 = 0x13B;
+
+const char* const kHelpText =
+    "[Reading the manual pages]\n"
+    "\n"
+    "  The first menu lists the sections; A opens the index of all of them.\n"
+    "\n"
+    "  In an index\n"
+    "    F7          finds the pages whose name or description holds a word;\n"
+    "                Shift-F7 shows that list again\n"
+    "    Up, Down    move to a page; Enter opens it\n"
+    "\n"
+    "  In a page\n"
+    "    PgDn, PgUp  page down and up; Home and End go to the top and the end\n"
+    "    <A>ls(1)    a reference to an installed page: type its letters, or\n"
+    "                move to it with Down and Up and press Enter\n"
+    "    F7          finds a word in the page\n"
+    "\n"
+    "  Everywhere\n"
+    "    F6          goes back to where you were\n"
+    "    Esc         climbs back through the pages with links and the menus\n"
+    "                passed, up to the menu of sections\n"
+    "    ?           lists every key\n";
 
 std::string section_index_name(const std::string& sec) { return "Index of section " + sec; }
 
@@ -167,7 +191,7 @@ void ManLibraryBuilder::read_names() {
 
 void ManLibraryBuilder::name_documents() {
   std::unordered_map<std::string, std::size_t> taken;  // document names, A-Z folded
-  for (const char* fixed : {kMenuName, kWholeIndexName}) taken.emplace(folded_key(fixed), SIZE_MAX);
+  for (const char* fixed : {kMenuName, kWholeIndexName, kHelpName}) taken.emplace(folded_key(fixed), SIZE_MAX);
   for (const auto& sec : sections_) taken.emplace(folded_key(section_index_name(sec)), SIZE_MAX);
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     if (!pages_[p].rendering) continue;
@@ -344,7 +368,7 @@ void ManLibraryBuilder::add_indexes(Volume& contents) {
           "  by words of its description. In a page, type the letters shown in the\n"
           "  mark before a reference, or move to it with the arrows and press\n"
           "  Enter, to open that page; F6 goes back, Esc climbs back to the pages\n"
-          "  and menus passed.\n";
+          "  and menus passed. F1 shows the keys of this library.\n";
   menu_doc.text = std::move(menu);
   contents.add_document(std::move(menu_doc));
   contents.add_document({.name = kWholeIndexName, .kind = Kind::Index, .text = std::move(whole)});
@@ -391,6 +415,8 @@ Library ManLibraryBuilder::build(unsigned threads) {
   Domain& dom = lib.add_domain("man", kMenuName);
   Volume& contents = dom.add_volume(kContentsVolume, "contents.ddb_packed");
   add_indexes(contents);
+  contents.add_document({.name = kHelpName, .text = kHelpText});
+  lib.keys.push_back({kF1, std::string("**") + kHelpName});
   uint16_t letter_volume = 1010;
   for (const std::string& sec : sections_) {
     const bool digit = sec.size() == 1 && sec[0] >= '1' && sec[0] <= '9';
