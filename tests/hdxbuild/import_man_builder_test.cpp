@@ -2,12 +2,16 @@
 // and how rendered pages become documents, links and index entries.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "hdx/library.h"
 #include "import/man_library_builder.h"
+#include "import/man_pages.h"
 #include "import/man_renderer.h"
+#include "source_tree.h"
 
 namespace hdx {
 namespace {
@@ -233,6 +237,70 @@ TEST(ManLibraryBuilder, PagesThatFailedAreCountedAndLeftOut) {
   EXPECT_EQ(builder.counts().pages, 1u);
   EXPECT_TRUE(doc_named(lib, "a(1)").links.empty()) << "no link to a page that is not there";
   EXPECT_NO_THROW(build_library(lib));
+}
+
+TEST(ManPages, EmptyPartsOfTheManualPathStandForTheSystemsPath) {
+  const std::vector<std::filesystem::path> sys = {"/usr/share/man", "/usr/local/man"};
+  struct Case {
+    std::string manpath;
+    std::vector<std::filesystem::path> folders;
+  };
+  const Case cases[] = {
+      {"/a:/b", {"/a", "/b"}},
+      {"/a:", {"/a", "/usr/share/man", "/usr/local/man"}},
+      {":/a", {"/usr/share/man", "/usr/local/man", "/a"}},
+      {"/a::/b", {"/a", "/usr/share/man", "/usr/local/man", "/b"}},
+      {"/usr/local/man::", {"/usr/local/man", "/usr/share/man"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand_manual_path(c.manpath, sys), c.folders) << c.manpath;
+}
+
+TEST(ManPages, FileNamesGiveNameAndSection) {
+  struct Case {
+    std::string file, folder_section;
+    bool ok;
+    std::string name, section;
+  };
+  const Case cases[] = {
+      {"ls.1.gz", "1", true, "ls", "1"},         {"openssl.1ssl.xz", "1", true, "openssl", "1ssl"},
+      {"File::Spec.3pm", "3", true, "File::Spec", "3pm"}, {"x.y.5.bz2", "5", true, "x.y", "5"},
+      {"ls.8.gz", "1", false, "", ""},           {"README", "1", false, "", ""},
+      {".1", "1", false, "", ""},                {"ls.", "1", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string name, section;
+    EXPECT_EQ(split_page_file_name(c.file, c.folder_section, name, section), c.ok) << c.file;
+    if (c.ok) {
+      EXPECT_EQ(name, c.name) << c.file;
+      EXPECT_EQ(section, c.section) << c.file;
+    }
+  }
+}
+
+TEST(ManPages, FindsPagesOfTheChosenSectionsAndLanguageFirstFolderFirst) {
+  probe::TempDir dir("manpages");
+  dir.write({{"a/man1/ls.1.gz", "x"},      {"a/man1/cp.1", "x"},     {"a/man8/mount.8", "x"},
+             {"a/de/man1/ls.1", "x"},      {"b/man1/ls.1", "x"},     {"b/man1/mv.1", "x"},
+             {"a/man1/notes.txt", "x"},    {"a/mantra/x.1", "x"}});
+  std::filesystem::create_symlink("cp.1", dir.path() / "a/man1/copy.1");
+  std::filesystem::create_symlink("nothing.1", dir.path() / "a/man1/gone.1");
+  const std::vector<std::filesystem::path> path = {dir.path() / "a", dir.path() / "b"};
+
+  const ManPageSet all = find_man_pages({.folders = path});
+  std::vector<std::string> titles;
+  for (const auto& p : all.pages) titles.push_back(p.title());
+  EXPECT_EQ(titles, (std::vector<std::string>{"cp(1)", "ls(1)", "mv(1)", "mount(8)"}));
+  EXPECT_EQ(all.pages[1].path, dir.path() / "a/man1/ls.1.gz") << "the first folder of the path wins";
+  ASSERT_EQ(all.aliases.size(), 1u);
+  EXPECT_EQ(all.aliases[0].name, "copy");
+  EXPECT_EQ(all.pages[all.aliases[0].page].name, "cp");
+  ASSERT_EQ(all.warnings.size(), 1u);
+  EXPECT_NE(all.warnings[0].find("gone.1"), std::string::npos);
+
+  EXPECT_EQ(find_man_pages({.folders = path, .sections = {"8"}}).pages.size(), 1u);
+  const ManPageSet de = find_man_pages({.folders = path, .lang = "de"});
+  ASSERT_EQ(de.pages.size(), 1u);
+  EXPECT_EQ(de.pages[0].path, dir.path() / "a/de/man1/ls.1");
 }
 
 }  // namespace

@@ -46,11 +46,9 @@ struct Found {
   bool link = false;
 };
 
-}  // namespace
-
-std::vector<fs::path> manual_path() {
-  if (const char* m = std::getenv("MANPATH"); m && *m) return split_path(m);
-  const ChildResult r = run_child({"manpath"}, {}, std::chrono::seconds(30));
+// What `manpath` prints without $MANPATH: the system's own path.
+std::vector<fs::path> system_manual_path() {
+  const ChildResult r = run_child({"manpath"}, {{"MANPATH", ""}}, std::chrono::seconds(30));
   if (r.started && r.exit_status == 0) {
     std::string text = r.out;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -58,6 +56,36 @@ std::vector<fs::path> manual_path() {
     if (!folders.empty()) return folders;
   }
   return {"/usr/share/man"};
+}
+
+}  // namespace
+
+std::vector<fs::path> expand_manual_path(const std::string& manpath, const std::vector<fs::path>& system) {
+  std::vector<fs::path> out;
+  auto add = [&](const fs::path& p) {
+    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  };
+  std::size_t start = 0;
+  while (start <= manpath.size()) {
+    const auto colon = manpath.find(':', start);
+    const std::string part = manpath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (part.empty()) {
+      for (const auto& p : system) add(p);
+    } else {
+      add(part);
+    }
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return out;
+}
+
+std::vector<fs::path> manual_path() {
+  const char* m = std::getenv("MANPATH");
+  if (!m || !*m) return system_manual_path();
+  const std::string text = m;
+  const bool empty_part = text.front() == ':' || text.back() == ':' || text.find("::") != std::string::npos;
+  return expand_manual_path(text, empty_part ? system_manual_path() : std::vector<fs::path>{});
 }
 
 bool split_page_file_name(const std::string& file_name, const std::string& folder_section, std::string& name,

@@ -44,9 +44,16 @@ struct ManSearch {
   std::vector<std::string> sections{};           // empty: every section
 };
 
-// The manual path: $MANPATH when it is set (its empty parts ignored), else
-// what the `manpath` program prints, else /usr/share/man.
+// The manual path: $MANPATH when it is set, else what the `manpath`
+// program prints, else /usr/share/man. As for man, an empty part of
+// $MANPATH (a colon at either end, or two together) stands for the
+// system's path.
 std::vector<std::filesystem::path> manual_path();
+
+// $MANPATH's folders with `system` in the place of its first empty part
+// (later empty parts add nothing; a folder is listed once).
+std::vector<std::filesystem::path> expand_manual_path(const std::string& manpath,
+                                                      const std::vector<std::filesystem::path>& system);
 
 // Every page of the search; a page that cannot be read (a link that leads
 // nowhere) is left out with a warning.
