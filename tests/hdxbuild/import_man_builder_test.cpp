@@ -219,7 +219,7 @@ TEST(ManLibraryBuilder, ShortensLongNamesAndKeepsThemApart) {
   const Library lib = builder.build();
   EXPECT_EQ(builder.counts().shortened, 3u) << "two too long, and one name that differs only in case";
   std::set<std::string> names;
-  for (const Document& d : lib.domains[0].volumes[1].documents) {
+  for (const Document& d : lib.domains[0].volumes[0].documents) {  // section 1
     EXPECT_LE(d.name.size(), 63u);
     names.insert(d.name);
   }

@@ -413,10 +413,6 @@ Library ManLibraryBuilder::build(unsigned threads) {
   Library lib;
   lib.entry = kMenuName;
   Domain& dom = lib.add_domain("man", kMenuName);
-  Volume& contents = dom.add_volume(kContentsVolume, "contents.ddb_packed");
-  add_indexes(contents);
-  contents.add_document({.name = kHelpName, .text = kHelpText});
-  lib.keys.push_back({kF1, std::string("**") + kHelpName});
   uint16_t letter_volume = 1010;
   for (const std::string& sec : sections_) {
     const bool digit = sec.size() == 1 && sec[0] >= '1' && sec[0] <= '9';
@@ -428,6 +424,12 @@ Library ManLibraryBuilder::build(unsigned threads) {
         ++counts_.pages;
       }
   }
+  // Defined last, so that the reader looks a name up here first: the menu,
+  // the indexes and the help are found without walking the pages' volumes.
+  Volume& contents = dom.add_volume(kContentsVolume, "contents.ddb_packed");
+  add_indexes(contents);
+  contents.add_document({.name = kHelpName, .text = kHelpText});
+  lib.keys.push_back({kF1, std::string("**") + kHelpName});
   return lib;
 }
 
