@@ -43,7 +43,7 @@ const char* const kHelpText =
     "    F6          goes back to where you were\n"
     "    Esc         climbs back through the pages with links and the menus\n"
     "                passed, up to the menu of sections\n"
-    "    ?           lists every key\n";
+    "    Alt-X       leaves lumo\n";
 
 std::string section_index_name(const std::string& sec) { return "Index of section " + sec; }
 
@@ -84,11 +84,6 @@ bool is_section_char(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
 struct Reference {
   std::size_t start = 0;  // cell of the name's first character
   std::size_t page = 0;
-};
-
-struct Heading {
-  std::size_t line;
-  std::string text;
 };
 
 bool is_heading(const ManLine& line) { return !line.empty() && line[0].c != U' '; }

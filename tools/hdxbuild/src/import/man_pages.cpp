@@ -1,6 +1,7 @@
 #include "import/man_pages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <map>
