@@ -32,7 +32,7 @@ run_one() {
      "$dir/corpus" "$repo/fuzz/corpus/$t" >"$dir/log" 2>&1)
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${LUMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 status=0
 pending=("${targets[@]}")
 while [ ${#pending[@]} -gt 0 ]; do

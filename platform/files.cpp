@@ -3,14 +3,33 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace lumo {
 
+bool InputFile::read_allowed() {
+  if (faults_ == nullptr) return true;
+  if (const int error = faults_->before_read()) {
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
 std::size_t InputFile::read(std::span<std::uint8_t> dest) {
+  last_read_failed_ = false;
   if (!file_ || dest.empty()) return 0;
-  return std::fread(dest.data(), 1, dest.size(), file_.get());
+  if (!read_allowed()) {
+    last_read_failed_ = true;
+    return 0;
+  }
+  const std::size_t n = std::fread(dest.data(), 1, dest.size(), file_.get());
+  last_read_failed_ = n < dest.size() && std::ferror(file_.get()) != 0;
+  return n;
 }
 
 bool InputFile::seek(std::int64_t offset) {
@@ -28,7 +47,7 @@ std::int64_t InputFile::size() {
 }
 
 bool InputFile::read_line(std::span<char> dest) {
-  if (!file_ || dest.size() < 2) return false;
+  if (!file_ || dest.size() < 2 || !read_allowed()) return false;
   return std::fgets(dest.data(), static_cast<int>(dest.size()), file_.get()) != nullptr;
 }
 
@@ -39,17 +58,6 @@ bool is_regular_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Letter case as DOS knew it: A-Z and a-z only, whatever the locale says.
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
 std::optional<std::string> find_in_folder(const std::string& folder, std::string_view leaf) {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
@@ -58,7 +66,7 @@ std::optional<std::string> find_in_folder(const std::string& folder, std::string
   if (dir == nullptr) return std::nullopt;
   std::vector<std::string> matches;
   while (const dirent* entry = readdir(dir)) {
-    if (same_ignoring_case(entry->d_name, leaf)) matches.emplace_back(entry->d_name);
+    if (ascii_iequal(entry->d_name, leaf)) matches.emplace_back(entry->d_name);
   }
   closedir(dir);
   // Several spellings of one name: take the first in byte order, so the
@@ -111,7 +119,13 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
 InputFile FileSystem::open_read(std::string_view name) const {
   const auto path = resolve(name);
   if (!path) return InputFile();
-  return InputFile(std::fopen(path->c_str(), "rb"));
+  if (faults_ != nullptr) {
+    if (const int error = faults_->before_open()) {
+      errno = error;
+      return InputFile();
+    }
+  }
+  return InputFile(std::fopen(path->c_str(), "rb"), faults_);
 }
 
 }  // namespace lumo

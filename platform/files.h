@@ -15,19 +15,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_faults.h"
+
 namespace lumo {
 
 // A file open for reading in binary mode; closed when destroyed.
 class InputFile {
  public:
   InputFile() = default;
-  explicit InputFile(std::FILE* f) : file_(f) {}
+  // Reads ask `faults` first when it is given.
+  explicit InputFile(std::FILE* f, FileFaults* faults = nullptr) : file_(f), faults_(faults) {}
 
   bool is_open() const { return file_ != nullptr; }
   explicit operator bool() const { return is_open(); }
 
   // Reads up to dest.size() bytes; returns the count read (0 at the end or on error).
   std::size_t read(std::span<std::uint8_t> dest);
+  // Whether the last read stopped on an error rather than at the end of the file.
+  bool last_read_failed() const { return last_read_failed_; }
   // Positions from the start of the file; false when it fails.
   bool seek(std::int64_t offset);
   std::int64_t tell();
@@ -42,7 +47,12 @@ class InputFile {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  // False, with errno set, when the fault plan fails this read.
+  bool read_allowed();
+
   std::unique_ptr<std::FILE, Closer> file_;
+  FileFaults* faults_ = nullptr;
+  bool last_read_failed_ = false;
 };
 
 class FileSystem {
@@ -53,10 +63,16 @@ class FileSystem {
 
   // The path under which the name exists, found as described above.
   std::optional<std::string> resolve(std::string_view name) const;
+  // The file found by resolve, open for reading; not open (errno set) when
+  // there is none or it cannot be opened.
   InputFile open_read(std::string_view name) const;
+
+  // The faults that opens and reads of this file system ask (nothing by default).
+  void set_faults(FileFaults* faults) { faults_ = faults; }
 
  private:
   std::string library_dir_;
+  FileFaults* faults_ = nullptr;
 };
 
 // The DOS 8.3 form of a file name's last component: at most 8 characters of

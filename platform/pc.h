@@ -14,21 +14,30 @@
 //   clock          time of day in hundredths of a second since midnight
 //   shell          a child command interpreter
 //   exit           the end of the process with a status
-//   files          files opened for reading, found as on a DOS disk
+//   files          files opened for reading, found as on a DOS disk (folder
+//                  listings and stat behind them), and files written whole
+//   print devices  the spooler, serial lines and files a print job goes to
 //
 // Everything that is the same on every backend (video memory, cursor, BIOS
 // scroll, the console teletype) lives here; a backend supplies the keyboard,
-// the clock, the printer status, the child shell, painting and the exit.
+// the clock, the printer status, the print devices, the child shell,
+// painting and the exit. The headless backend can also make file operations
+// fail (file_faults.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/file_replace.h"
 #include "platform/files.h"
 
 namespace lumo {
+
+class PrintDevice;  // platform/printer/print_device.h
 
 using KeyCode = std::uint16_t;
 
@@ -54,7 +63,7 @@ class Pc {
   int display_page() const { return display_page_; }
   void set_display_page(int page) { display_page_ = page; }
   std::uint8_t border() const { return border_; }
-  virtual void set_border(std::uint8_t colour) { border_ = colour; }
+  virtual void set_border(std::uint8_t color) { border_ = color; }
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
   void set_cursor(int row, int col);
@@ -106,6 +115,15 @@ class Pc {
 
   // Files opened for reading, found as on a DOS disk (see files.h).
   FileSystem& files() { return files_; }
+
+  // Writes the file whole or not at all (see file_replace.h).
+  virtual ReplaceResult write_whole(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return replace_file(path, bytes);
+  }
+
+  // Opens the print target that the name stands for (see
+  // platform/printer/print_device.h); nothing when it cannot be opened.
+  virtual std::unique_ptr<PrintDevice> open_printer(std::string_view name) = 0;
 
  private:
   void console_char(std::uint8_t c);

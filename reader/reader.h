@@ -1,19 +1,36 @@
-// The reader: one object that holds every subsystem's state and wires them
-// together. Each subsystem owns its state; the others reach it through its
-// operations. A test builds a fresh Reader over a HeadlessPc, so nothing
-// leaks between tests. Members are built in dependency order and destroyed
-// in reverse.
+// The reader: the one object that owns every subsystem and wires them
+// together, in start-up order. Each subsystem is given only the
+// collaborators it uses; the layers below never see this object. A test
+// builds a fresh Reader over a HeadlessPc, so nothing leaks between tests.
+// Members are built in the order written and destroyed in reverse; a
+// subsystem may be given a reference to one written after it (the commands
+// of one layer reach each other), but never uses it while being built.
+//
+//   platform  Pc
+//   service   Service (fatal errors, the bell, the clock)
+//   library   Library (configuration, volumes, the file layer)
+//   text      BufferPool, Document
+//   keyboard  Keyboard
+//   screen    Video, Screen, ProgramExit
+//   search    Search          print  Printing          color  Colors
+//   commands  Navigator, LinkFollower, Viewer, SearchCommands
+//   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
-#include "reader/colour/colours.h"
+#include "reader/color/colors.h"
+#include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
+#include "reader/commands/search_commands.h"
 #include "reader/commands/viewer.h"
 #include "reader/control/command_loop.h"
 #include "reader/control/startup.h"
+#include "reader/keyboard/keyboard.h"
 #include "reader/library/library.h"
 #include "reader/print/printing.h"
-#include "reader/screen/screen_layout.h"
+#include "reader/screen/color_set.h"
+#include "reader/screen/program_exit.h"
+#include "reader/screen/screen.h"
 #include "reader/screen/video.h"
 #include "reader/search/search.h"
 #include "reader/service/service.h"
@@ -23,24 +40,29 @@
 namespace lumo {
 
 struct Reader {
-  explicit Reader(Pc& pc_) : pc(pc_) {}
+  explicit Reader(Pc& pc_) : pc(pc_) { service.set_fatal_exit(exit); }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
   Pc& pc;
-  Service service{*this};        // fatal errors, messages, helpers
-  Startup startup{*this};        // options, start-up order, shutdown
-  Colours colours{*this};        // the colour set and the colour editor
-  Video video{*this};            // video memory writes, keys
-  Screen screen{*this};          // the document window and the message line
-  Library library{*this};        // configuration, volumes, the open document file
-  BufferPool buffers{*this};     // the four text buffers over the current document
-  Document document{*this};      // the current document: header, links, lines
-  Viewer viewer{*this};          // window filling, scrolling, cursors, selection
-  Navigator navigator{*this};    // opening documents, histories, exit, shell
-  Search search{*this};          // index search and search in a document
-  Printing printing{*this};      // print parameters and the print job
-  CommandLoop control{*this};    // the command loop and the key table
+  Service service{pc};                                  // fatal errors, allocation limits, the clock
+  ColorSet color_set;                                   // the colours in effect
+  Keyboard keyboard{pc};                                // keys: debug switch, accents
+  Video video{pc, color_set};                           // video memory writes
+  Library library{pc, service};                         // configuration, volumes, the open document file
+  BufferPool buffers{library, service};                 // the four text buffers over the current document
+  Document document{buffers, library, service, video};  // the current document: header, links, lines
+  Screen screen{video, document, color_set, service};   // the document window and the message line
+  ProgramExit exit{screen, video, keyboard, pc};        // shutdown, the end of the fatal error screen
+  Colors colors{color_set, screen, video, keyboard, service, pc, [this] { viewer.home_command(); }};
+  Search search{document, buffers, library, screen, video, keyboard, service};
+  Printing printing{document, screen, keyboard, service, pc};
+  Navigator navigator{document, viewer, screen, video, keyboard, library, search, service, pc, exit, color_set};
+  LinkFollower links{document, navigator, viewer, screen, video, keyboard, service};
+  Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
+  SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
+  Startup startup{*this};      // options, start-up order
+  CommandLoop control{*this};  // the command loop and the key table
 };
 
 }  // namespace lumo

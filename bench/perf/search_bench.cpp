@@ -73,7 +73,7 @@ class Session {
     for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
     keys.push_back(kEnter);
     pc_.push_keys(keys);
-    run([&] { reader_.search.search_command(); });
+    run([&] { reader_.search_commands.search_command(); });
   }
   std::string row(int r) const { return pc_.row_trimmed(r); }
 
@@ -104,7 +104,7 @@ void BM_IndexSearch(benchmark::State& state) {
   for (auto _ : state) {
     s.find(kRareWord);
     state.PauseTiming();
-    if (s.reader().document.current().ref.kind() != lumo::DOCID_MEMORY) {
+    if (s.reader().document.current().ref.kind() != lumo::kDocidMemory) {
       state.SkipWithError("the Search Buffer was not shown");
       break;
     }

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/headless/scripted_run.h"
+
 namespace lumo::fuzz {
 
 FuzzReader::~FuzzReader() {
@@ -16,13 +18,7 @@ FuzzReader::~FuzzReader() {
   std::fprintf(stderr, "%s\n--- stderr:\n%s\n", pc.screen_text().c_str(), pc.stderr_text().c_str());
 }
 
-void run_reader(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ProcessExit&) {
-  } catch (const KeysExhausted&) {
-  }
-}
+void run_reader(const std::function<void()>& fn) { run_scripted(fn); }
 
 namespace {
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool read = false;
     fuzz::run_reader([&] {
       PrintParams params;
-      read_print_params(probe.reader, params);
+      read_print_params(probe.reader.screen, probe.reader.service, probe.reader.pc, params);
       read = true;
       job = print_target_of(params.device_name()).kind == PrintTargetKind::file;
       // A page of tens of thousands of lines is what the file asks for (the

@@ -1,6 +1,35 @@
 #include "platform/headless/headless_pc.h"
 
+#include <cerrno>
+
+#include "platform/headless/faulty_print_device.h"
+#include "platform/key_codes.h"
+#include "platform/printer/print_device.h"
+
 namespace lumo {
+
+ReplaceResult HeadlessPc::write_whole(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (const int error = faults_.before_open()) {
+    errno = error;
+    return ReplaceResult::cannot_create;
+  }
+  std::size_t taken = 0;
+  if (const int error = faults_.before_write(bytes.size(), taken)) {
+    errno = error;  // the new file never takes the old one's place
+    return ReplaceResult::short_write;
+  }
+  return Pc::write_whole(path, bytes);
+}
+
+std::unique_ptr<PrintDevice> HeadlessPc::open_printer(std::string_view name) {
+  if (const int error = faults_.before_open()) {
+    errno = error;
+    return nullptr;
+  }
+  std::unique_ptr<PrintDevice> device = open_print_device(name);
+  if (!device) return nullptr;
+  return std::make_unique<FaultyPrintDevice>(std::move(device), faults_);
+}
 
 void HeadlessPc::push_keys(const std::vector<KeyCode>& keys) {
   for (KeyCode k : keys) bursts_.push_back({k});
@@ -39,7 +68,7 @@ int HeadlessPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   const KeyCode key = bursts_.front().front();
   bursts_.front().pop_front();
-  return key < 0x100 ? key : 0;
+  return key < key::FirstExtended ? key : 0;
 }
 
 std::uint32_t HeadlessPc::hundredths_since_midnight() {

@@ -6,6 +6,10 @@
 // Every other scripted key arrives only when the reader waits for it. When
 // the script is used up, read_key throws KeysExhausted, and exit_process
 // throws ProcessExit, so a test sees how the run ended.
+//
+// File operations go to the real files, asking the fault plan of faults()
+// first, so a test can make the Nth read, open or write fail, fill the disk
+// or stop the spooler (file_faults.h).
 #pragma once
 
 #include <deque>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/pc.h"
 
 namespace lumo {
@@ -25,6 +30,12 @@ struct KeysExhausted {};
 
 class HeadlessPc : public Pc {
  public:
+  HeadlessPc() { files().set_faults(&faults_); }
+
+  FileFaults& faults() { return faults_; }
+  ReplaceResult write_whole(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
+
   // Scripted keys, each waited for.
   void push_keys(const std::vector<KeyCode>& keys);
   // A text as one key per character (each waited for).
@@ -63,11 +74,11 @@ class HeadlessPc : public Pc {
   [[noreturn]] void exit_process(int status) override;
 
   // Screen reading for tests.
-  std::string row_text(int row) const;            // 80 characters, CP437 bytes
-  std::string row_trimmed(int row) const;         // without trailing blanks
+  std::string row_text(int row) const;     // 80 characters, CP437 bytes
+  std::string row_trimmed(int row) const;  // without trailing blanks
   std::uint8_t char_at(int row, int col) const;
   std::uint8_t attr_at(int row, int col) const;
-  std::string screen_text() const;                // 25 trimmed rows joined by '\n'
+  std::string screen_text() const;  // 25 trimmed rows joined by '\n'
 
  private:
   static constexpr std::uint32_t kDay = 8640000;
@@ -82,6 +93,7 @@ class HeadlessPc : public Pc {
   int shells_run_ = 0;
   std::string shell_banner_;
   std::function<void()> shell_action_;
+  FileFaults faults_;
 };
 
 }  // namespace lumo

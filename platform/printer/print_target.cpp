@@ -1,20 +1,12 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/printer/print_device.h"
 
 namespace lumo {
 
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 struct DeviceName {
   std::string_view name;
@@ -48,7 +40,7 @@ PrintTarget print_target_of(std::string_view name) {
   const std::string_view rest = base_end == std::string_view::npos ? std::string_view() : name.substr(base_end);
   if (is_device_suffix(rest)) {
     for (const auto& device : kDevices)
-      if (same_ignoring_case(base, device.name)) return {device.kind, std::string(device.path)};
+      if (ascii_iequal(base, device.name)) return {device.kind, std::string(device.path)};
   }
   return {PrintTargetKind::file, std::string(name)};
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/executable_path.h"
 #include "platform/printer/fd_writer.h"
 
 namespace lumo {
@@ -149,19 +150,7 @@ std::unique_ptr<PrintDevice> open_spooler() {
 
 bool print_spooler_reachable() {
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string_view rest(path);
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);  // an empty entry is the current folder
-    std::string candidate(folder.empty() ? std::string_view(".") : folder);
-    candidate += '/';
-    candidate += kSpooler;
-    struct stat st {};
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
+  return path != nullptr && executable_on_path(kSpooler, path);
 }
 
 }  // namespace lumo

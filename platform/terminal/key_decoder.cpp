@@ -11,10 +11,6 @@ namespace lumo {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr KeyCode kCtrlAt = 0x103;  // Ctrl-2 on the PC: no character, scan code 3
-constexpr KeyCode kShiftTab = 0x10F;
-constexpr KeyCode kAltLeftBracket = 0x11A;
-constexpr KeyCode kAltO = 0x118;
 constexpr std::size_t kLongestSequence = 32;
 
 // Modifier bits of the xterm parameter m: m - 1 = shift | alt << 1 | ctrl << 2.
@@ -27,24 +23,32 @@ struct NamedKey {
   KeyCode plain, shift, ctrl, alt;
 };
 
-constexpr NamedKey kHome{0x147, 0x147, 0x177, 0x197};
-constexpr NamedKey kUp{0x148, 0x148, 0x18D, 0x198};
-constexpr NamedKey kPgUp{0x149, 0x149, 0x184, 0x199};
-constexpr NamedKey kLeft{0x14B, 0x14B, 0x173, 0x19B};
-constexpr NamedKey kRight{0x14D, 0x14D, 0x174, 0x19D};
-constexpr NamedKey kEnd{0x14F, 0x14F, 0x175, 0x19F};
-constexpr NamedKey kDown{0x150, 0x150, 0x191, 0x1A0};
-constexpr NamedKey kPgDn{0x151, 0x151, 0x176, 0x1A1};
-constexpr NamedKey kIns{0x152, 0x152, 0x192, 0x1A2};
-constexpr NamedKey kDel{0x153, 0x153, 0x193, 0x1A3};
+constexpr NamedKey kHome{key::Home, key::Home, key::CtrlHome, key::AltHome};
+constexpr NamedKey kUp{key::Up, key::Up, key::CtrlUp, key::AltUp};
+constexpr NamedKey kPgUp{key::PgUp, key::PgUp, key::CtrlPgUp, key::AltPgUp};
+constexpr NamedKey kLeft{key::Left, key::Left, key::CtrlLeft, key::AltLeft};
+constexpr NamedKey kRight{key::Right, key::Right, key::CtrlRight, key::AltRight};
+constexpr NamedKey kEnd{key::End, key::End, key::CtrlEnd, key::AltEnd};
+constexpr NamedKey kDown{key::Down, key::Down, key::CtrlDown, key::AltDown};
+constexpr NamedKey kPgDn{key::PgDn, key::PgDn, key::CtrlPgDn, key::AltPgDn};
+constexpr NamedKey kIns{key::Ins, key::Ins, key::CtrlIns, key::AltIns};
+constexpr NamedKey kDel{key::Del, key::Del, key::CtrlDel, key::AltDel};
 
-constexpr NamedKey function_key(int n) {
-  if (n == 11) return {0x185, 0x187, 0x189, 0x18B};
-  if (n == 12) return {0x186, 0x188, 0x18A, 0x18C};
-  const auto k = static_cast<KeyCode>(n - 1);
-  return {static_cast<KeyCode>(0x13B + k), static_cast<KeyCode>(0x154 + k), static_cast<KeyCode>(0x15E + k),
-          static_cast<KeyCode>(0x168 + k)};
-}
+constexpr std::array<NamedKey, 12> kFunctionKeys = {{{key::F1, key::ShiftF1, key::CtrlF1, key::AltF1},
+                                                     {key::F2, key::ShiftF2, key::CtrlF2, key::AltF2},
+                                                     {key::F3, key::ShiftF3, key::CtrlF3, key::AltF3},
+                                                     {key::F4, key::ShiftF4, key::CtrlF4, key::AltF4},
+                                                     {key::F5, key::ShiftF5, key::CtrlF5, key::AltF5},
+                                                     {key::F6, key::ShiftF6, key::CtrlF6, key::AltF6},
+                                                     {key::F7, key::ShiftF7, key::CtrlF7, key::AltF7},
+                                                     {key::F8, key::ShiftF8, key::CtrlF8, key::AltF8},
+                                                     {key::F9, key::ShiftF9, key::CtrlF9, key::AltF9},
+                                                     {key::F10, key::ShiftF10, key::CtrlF10, key::AltF10},
+                                                     {key::F11, key::ShiftF11, key::CtrlF11, key::AltF11},
+                                                     {key::F12, key::ShiftF12, key::CtrlF12, key::AltF12}}};
+
+// F1 to F12.
+constexpr NamedKey function_key(int n) { return kFunctionKeys[static_cast<std::size_t>(n - 1)]; }
 
 // The PC gives Alt priority over Ctrl and Ctrl over Shift.
 constexpr KeyCode with_modifiers(const NamedKey& key, int mods) {
@@ -84,46 +88,50 @@ std::optional<LetterKey> letter_key(std::uint8_t f) {
   }
 }
 
-// Scan codes of the letter keys A-Z.
-constexpr std::array<std::uint8_t, 26> kLetterScan = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// Alt with the letters A-Z.
+constexpr std::array<KeyCode, 26> kAltLetters = {
+    key::AltA, key::AltB, key::AltC, key::AltD, key::AltE, key::AltF, key::AltG, key::AltH, key::AltI,
+    key::AltJ, key::AltK, key::AltL, key::AltM, key::AltN, key::AltO, key::AltP, key::AltQ, key::AltR,
+    key::AltS, key::AltT, key::AltU, key::AltV, key::AltW, key::AltX, key::AltY, key::AltZ};
+// Alt with the digits 1-9.
+constexpr std::array<KeyCode, 9> kAltDigits = {key::Alt1, key::Alt2, key::Alt3, key::Alt4, key::Alt5,
+                                               key::Alt6, key::Alt7, key::Alt8, key::Alt9};
 
 // Alt + the key that typed `c` (ESC c with meta sending escape).
 std::optional<KeyCode> alt_key(std::uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(0x100 + kLetterScan[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(0x100 + kLetterScan[c - 'A']);
-  if (c >= '1' && c <= '9') return static_cast<KeyCode>(0x178 + (c - '1'));
+  if (c >= 'a' && c <= 'z') return kAltLetters[static_cast<std::size_t>(c - 'a')];
+  if (c >= 'A' && c <= 'Z') return kAltLetters[static_cast<std::size_t>(c - 'A')];
+  if (c >= '1' && c <= '9') return kAltDigits[static_cast<std::size_t>(c - '1')];
   switch (c) {
     case '0':
-      return 0x181;
+      return key::Alt0;
     case '-':
-      return 0x182;
+      return key::AltMinus;
     case '=':
-      return 0x183;
+      return key::AltEquals;
     case ']':
-      return 0x11B;
+      return key::AltRightBracket;
     case ';':
-      return 0x127;
+      return key::AltSemicolon;
     case '\'':
-      return 0x128;
+      return key::AltQuote;
     case '`':
-      return 0x129;
+      return key::AltBackquote;
     case '\\':
-      return 0x12B;
+      return key::AltBackslash;
     case ',':
-      return 0x133;
+      return key::AltComma;
     case '.':
-      return 0x134;
+      return key::AltPeriod;
     case '/':
-      return 0x135;
+      return key::AltSlash;
     case 0x7F:
     case 0x08:
-      return 0x10E;  // Alt-Backspace
+      return key::AltBackspace;
     case 0x0D:
-      return 0x11C;  // Alt-Enter
+      return key::AltEnter;
     case 0x09:
-      return 0x1A5;  // Alt-Tab
+      return key::AltTab;
     default:
       return std::nullopt;
   }
@@ -224,7 +232,7 @@ KeyDecoder::Parse KeyDecoder::parse_at(std::size_t i, bool no_more) const {
   if (b == kEsc) return parse_escape(i, no_more);
   if (b >= 0x80) return parse_multibyte(i, no_more);
   if (b == 0x7F) return {false, 1, key::Backspace};
-  if (b == 0x00) return {false, 1, kCtrlAt};
+  if (b == 0x00) return {false, 1, key::CtrlAt};
   return {false, 1, static_cast<KeyCode>(b)};
 }
 
@@ -250,7 +258,7 @@ KeyDecoder::Parse KeyDecoder::parse_escape(std::size_t i, bool no_more) const {
 KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
   std::size_t j = i + 2;
   const std::size_t size = bytes_.size();
-  if (j >= size) return no_more ? Parse{false, 2, kAltLeftBracket} : pending();
+  if (j >= size) return no_more ? Parse{false, 2, key::AltLeftBracket} : pending();
   if (bytes_[j].value == '[') {
     // Linux console F1-F5: ESC [ [ A..E.
     if (j + 1 >= size) return no_more ? Parse{false, size - i, std::nullopt} : pending();
@@ -286,7 +294,7 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
       if (const auto letter = letter_key(b)) return named(letter->key, letter->fkey);
       switch (b) {
         case 'Z':
-          done.key = kShiftTab;
+          done.key = key::ShiftTab;
           return done;
         case '^':
           mods |= kCtrl;
@@ -315,7 +323,7 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
 KeyDecoder::Parse KeyDecoder::parse_ss3(std::size_t i, bool no_more) const {
   std::size_t j = i + 2;
   const std::size_t size = bytes_.size();
-  if (j >= size) return no_more ? Parse{false, 2, kAltO} : pending();
+  if (j >= size) return no_more ? Parse{false, 2, key::AltO} : pending();
   // Some terminals put a modifier digit between O and the final (ESC O 2 P).
   int mods = 0;
   if (bytes_[j].value >= '1' && bytes_[j].value <= '9') {
@@ -332,7 +340,7 @@ KeyDecoder::Parse KeyDecoder::parse_ss3(std::size_t i, bool no_more) const {
   if (const auto letter = letter_key(f)) return named(letter->key, letter->fkey);
   switch (f) {
     case 'M':
-      done.key = 0x0D;
+      done.key = key::Enter;
       return done;  // keypad Enter in application mode
     default:
       if (f < 0x20 || f > 0x7E) done.length = j - i;  // not a sequence byte: read it anew

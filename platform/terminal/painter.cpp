@@ -69,7 +69,7 @@ char line_drawing_letter(Acs acs) {
 
 }  // namespace
 
-Painter::Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth)
+Painter::Painter(const TerminalCaps& caps, bool utf8, ColorDepth depth)
     : caps_(caps), utf8_(utf8), uses_line_drawing_(!utf8 && !caps.line_drawing_on.empty()), depth_(depth) {
   for (int code = 0; code < 256; ++code) {
     styles_[static_cast<std::size_t>(code)] = style_for(static_cast<std::uint8_t>(code), depth_);
@@ -116,8 +116,8 @@ std::string Painter::style_bytes(const CellStyle& style) const {
   if (style.blink) bytes += caps_.blink_on;
   if (style.reverse) bytes += caps_.reverse_on;
   if (style.underline) bytes += caps_.underline_on;
-  if (style.foreground >= 0) bytes += TerminalCaps::with_colour(caps_.foreground, style.foreground);
-  if (style.background >= 0) bytes += TerminalCaps::with_colour(caps_.background, style.background);
+  if (style.foreground >= 0) bytes += TerminalCaps::with_color(caps_.foreground, style.foreground);
+  if (style.background >= 0) bytes += TerminalCaps::with_color(caps_.background, style.background);
   return bytes;
 }
 
@@ -174,8 +174,8 @@ bool Painter::rewrite_gap(int row, int col) {
   return true;
 }
 
-void Painter::draw_border(std::uint8_t colour) {
-  const CellStyle style = border_style(colour, depth_);
+void Painter::draw_border(std::uint8_t color) {
+  const CellStyle style = border_style(color, depth_);
   for (int row = 0; row < rows_; ++row)
     for (int col = row < kScreenRows ? kScreenCols : 0; col < cols_; ++col) put(row, col, style, blank_);
 }

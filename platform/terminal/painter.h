@@ -14,14 +14,14 @@
 #include <string_view>
 
 #include "platform/pc.h"
-#include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/color_mapping.h"
 #include "platform/terminal/terminal_caps.h"
 
 namespace lumo {
 
 class Painter {
  public:
-  Painter(const TerminalCaps& caps, bool utf8, ColourDepth depth);
+  Painter(const TerminalCaps& caps, bool utf8, ColorDepth depth);
 
   // The bytes that bring the terminal to this screen, with the cursor at
   // (cursor_row, cursor_col); valid until the next call.
@@ -47,12 +47,12 @@ class Painter {
   std::string style_bytes(const CellStyle& style) const;
   void put(int row, int col, const CellStyle& style, const Glyph& glyph);
   bool rewrite_gap(int row, int col);
-  void draw_border(std::uint8_t colour);
+  void draw_border(std::uint8_t color);
 
   const TerminalCaps& caps_;
   bool utf8_;
   bool uses_line_drawing_;  // a narrow terminal with a line-drawing set
-  ColourDepth depth_;
+  ColorDepth depth_;
   std::array<CellStyle, 256> styles_{};  // by attribute byte
   std::array<Glyph, 256> glyphs_{};      // by character code
   Glyph blank_{};

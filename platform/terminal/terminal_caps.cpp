@@ -82,7 +82,7 @@ const std::pair<bool TerminalCaps::*, const char*> kFlags[] = {
 
 std::string TerminalCaps::move_to(int row, int col) const { return expand(cursor_to, row, col); }
 
-std::string TerminalCaps::with_colour(const std::string& format, int colour) { return expand(format, colour, 0); }
+std::string TerminalCaps::with_color(const std::string& format, int color) { return expand(format, color, 0); }
 
 std::optional<TerminalCaps> load_terminal_caps(int fd, std::string& error) {
   int status = 0;
@@ -101,7 +101,7 @@ std::optional<TerminalCaps> load_terminal_caps(int fd, std::string& error) {
       if (letter < caps.line_drawing_map.size()) caps.line_drawing_map[letter] = pairs[i + 1];
     }
   }
-  caps.colour_count = number_capability("colors");
+  caps.color_count = number_capability("colors");
   if (caps.cursor_to.empty()) {
     // A terminal that cannot place the cursor cannot show a screen.
     const char* term = std::getenv("TERM");

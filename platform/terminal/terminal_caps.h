@@ -34,13 +34,13 @@ struct TerminalCaps {
   bool margin_wraps = false;    // am: writing the last column moves to the next row
   bool wrap_delayed = false;    // xenl: ... only with the next character, so the last cell can be written
   bool moves_in_style = true;   // msgr: the cursor may move while attributes are on
-  int colour_count = 0;         // colors
+  int color_count = 0;          // colors
 
   // The bytes that move the cursor to (row, col), counted from 0.
   std::string move_to(int row, int col) const;
   // The bytes that set colour `colour` through `format` (foreground or background).
-  static std::string with_colour(const std::string& format, int colour);
-  bool has_colours() const { return !foreground.empty() && !background.empty() && colour_count > 0; }
+  static std::string with_color(const std::string& format, int color);
+  bool has_colors() const { return !foreground.empty() && !background.empty() && color_count > 0; }
 };
 
 // Reads the description of $TERM for the terminal on `fd`; nothing (and the

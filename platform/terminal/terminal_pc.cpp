@@ -12,8 +12,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/key_codes.h"
+#include "platform/printer/print_device.h"
 #include "platform/terminal/child_shell.h"
-#include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/color_mapping.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/system_services.h"
 #include "platform/terminal/terminal_caps.h"
@@ -82,8 +84,7 @@ bool TerminalPc::start() {
   full_screen_modes_.c_cc[VMIN] = 1;
   full_screen_modes_.c_cc[VTIME] = 0;
 
-  const ColourDepth depth =
-      caps_->has_colours() ? colour_depth_for(true, caps_->colour_count) : ColourDepth::kMonochrome;
+  const ColorDepth depth = caps_->has_colors() ? color_depth_for(true, caps_->color_count) : ColorDepth::kMonochrome;
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
 
   // What a fatal signal writes to leave full-screen mode.
@@ -181,16 +182,15 @@ bool TerminalPc::key_waiting() {
 int TerminalPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   for (;;) {
-    if (const auto key = decoder_.next(monotonic_millis())) return *key < 0x100 ? *key : 0;
+    if (const auto key = decoder_.next(monotonic_millis())) return *key < key::FirstExtended ? *key : 0;
     if (!decoder_.holds_bytes()) return -1;
     wait_for_input(decoder_timeout());
   }
 }
 
-std::uint8_t TerminalPc::printer_status() {
-  const char* path = std::getenv("PATH");
-  return executable_on_path("lp", path ? path : "") ? kPrinterReady : kPrinterAbsent;
-}
+std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name) { return open_print_device(name); }
+
+std::uint8_t TerminalPc::printer_status() { return print_spooler_reachable() ? kPrinterReady : kPrinterAbsent; }
 
 // Callers wait on the clock in busy loops; a short sleep keeps them from
 // spinning a core.

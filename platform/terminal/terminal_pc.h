@@ -41,6 +41,7 @@ class TerminalPc : public Pc {
   void present() override;
   void bell() override;
   int run_shell(std::string_view banner) override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
   [[noreturn]] void exit_process(int status) override;
 
  private:

@@ -10,27 +10,48 @@
 
 #include "platform/pc.h"
 #include "reader/commands/view_history.h"
+#include "reader/keyboard/keyboard.h"
+#include "reader/library/library.h"
+#include "reader/screen/color_set.h"
+#include "reader/screen/program_exit.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/video.h"
+#include "reader/search/search.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 
 namespace lumo {
 
-struct Reader;
+class Viewer;
 
 class Navigator {
  public:
-  explicit Navigator(Reader& r) : r_(r) {}
+  Navigator(Document& document, Viewer& viewer, Screen& screen, Video& video, Keyboard& keyboard, Library& library,
+            Search& search, Service& service, Pc& pc, ProgramExit& exit, const ColorSet& colors)
+      : document_(document),
+        viewer_(viewer),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        library_(library),
+        search_(search),
+        service_(service),
+        pc_(pc),
+        exit_(exit),
+        colors_(colors) {}
 
-  // Opens the document and shows it from its top; 1 when shown, 0 when it
-  // cannot be set up (nothing is drawn then). With user_copy 1 the user's own
+  // Opens the document and shows it from its top; true when shown, false when it
+  // cannot be set up (nothing is drawn then). With user_copy the user's own
   // copy of a library document is shown in its place when there is one.
-  int open_document(const DocId& id, int user_copy);
-  int open_doc(const DocId& id);      // with the user's copy
-  int open_indexed(const DocId& id);  // without; a refusal is an internal error
+  bool open_document(const DocId& id, bool user_copy);
+  bool open_doc(const DocId& id);      // with the user's copy
+  bool open_indexed(const DocId& id);  // without; a refusal is an internal error
   // A reference beginning with "**" is a name, looked up in the library;
-  // any other is opened as it is. 0 when not found or not set up.
-  int open_named(const DocId& id);
+  // any other is opened as it is. False when not found or not set up.
+  bool open_named(const DocId& id);
   // The same for a name given as text ("**Main").
-  int open_named(std::string_view name);
+  bool open_named(std::string_view name);
 
   // F6 and "-": back to the document left last.
   void previous_document();
@@ -52,7 +73,17 @@ class Navigator {
   void save_screen();
   void restore_screen();
 
-  Reader& r_;
+  Document& document_;
+  Viewer& viewer_;
+  Screen& screen_;
+  Video& video_;
+  Keyboard& keyboard_;
+  Library& library_;
+  Search& search_;
+  Service& service_;
+  Pc& pc_;
+  ProgramExit& exit_;
+  const ColorSet& colors_;
   ViewRecord current_view_;
   ViewHistory history_;
   std::optional<VideoMemory> screen_copy_;  // only while a shell runs

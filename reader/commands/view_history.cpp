@@ -7,7 +7,7 @@ void ViewHistory::push_back(const ViewRecord& left, const DocId& now_current) {
   if (back_.count >= 0 && docid_same(back_.newest().doc, left.doc)) return;
   if (docid_same(now_current, left.doc)) return;
   if (++back_.count == 0) return;  // the first document opened: nothing was left
-  if (back_.count > HISTORY_SIZE) back_.count = HISTORY_SIZE;
+  if (back_.count > kHistorySize) back_.count = kHistorySize;
   back_.store(left);
 }
 
@@ -25,10 +25,10 @@ bool ViewHistory::pop_back(ViewRecord& out) {
 }
 
 void ViewHistory::push_up(const ViewRecord& left) {
-  if (up_.count >= 0 && docid_volume(left.doc) < UP_HISTORY_MIN_VOLUME) return;
+  if (up_.count >= 0 && docid_volume(left.doc) < kUpHistoryMinVolume) return;
   if (++up_.count == 0) return;
   int n = up_.count;
-  if (up_.count > HISTORY_SIZE) up_.count = HISTORY_SIZE;
+  if (up_.count > kHistorySize) up_.count = kHistorySize;
   // A document already held loses its record and every newer one.
   for (int i = up_.next; n > 1; --n) {
     i = HistoryRing::before(i);

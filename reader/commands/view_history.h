@@ -15,14 +15,14 @@
 #include <array>
 #include <cstdint>
 
-#include "reader/screen/screen_layout.h"
+#include "reader/screen/screen.h"
 #include "reader/service/docid.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
 
-inline constexpr int HISTORY_SIZE = 20;
-inline constexpr std::uint16_t UP_HISTORY_MIN_VOLUME = 1000;
+inline constexpr int kHistorySize = 20;
+inline constexpr std::uint16_t kUpHistoryMinVolume = 1000;
 
 struct ViewRecord {
   Window window;          // geometry and fill state, header rows included
@@ -36,15 +36,15 @@ struct ViewRecord {
 };
 
 struct HistoryRing {
-  std::array<ViewRecord, HISTORY_SIZE> slots{};
+  std::array<ViewRecord, kHistorySize> slots{};
   int count = -1;
   int next = 0;
 
-  static int before(int slot) { return slot == 0 ? HISTORY_SIZE - 1 : slot - 1; }
+  static int before(int slot) { return slot == 0 ? kHistorySize - 1 : slot - 1; }
   const ViewRecord& newest() const { return slots[before(next)]; }
   void store(const ViewRecord& view) {
     slots[next] = view;
-    next = (next + 1) % HISTORY_SIZE;
+    next = (next + 1) % kHistorySize;
   }
 };
 

@@ -18,25 +18,32 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "reader/commands/link_marks.h"
+#include "reader/keyboard/keyboard.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/video.h"
+#include "reader/search/search.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
 
-struct Reader;
-
-// A link mark found on the screen: its line and the offset of the byte
-// after its "<"; line 0 and offset -1 when none.
-struct MarkPlace {
-  TextPos line = 0;
-  std::int16_t offset = -1;
-};
-
-// The first up to 6 letters and digits at the start of the text.
-std::string copy_label(std::string_view text);
+class LinkFollower;
+class Navigator;
 
 class Viewer {
  public:
-  explicit Viewer(Reader& r) : r_(r) {}
+  Viewer(Document& document, Screen& screen, Video& video, Keyboard& keyboard, Service& service, Search& search,
+         Navigator& navigator, LinkFollower& links)
+      : document_(document),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        service_(service),
+        search_(search),
+        navigator_(navigator),
+        links_(links) {}
 
   // Key commands.
   void home_command();
@@ -99,7 +106,6 @@ class Viewer {
   void line_down();
   void line_up();
   void fix_header();
-  bool whole_document_shown();
 
   // Line cursor.
   int row_of(TextPos p);
@@ -108,18 +114,21 @@ class Viewer {
   void line_cursor_up();
 
   // Link cursor.
-  MarkPlace find_mark(std::string_view label_source);
-  bool has_mark(TextPos p);
   void deselect_link();
-  MarkPlace step_link(TextPos p, int offset, bool forward);
   bool link_move(bool forward);
   bool end_link(bool forward);  // first_link / last_link
   void link_cursor_down();
   void link_cursor_up();
-  std::uint16_t walk_link(std::uint16_t handle, bool forward);
-  std::string entry_label(std::uint16_t handle);
 
-  Reader& r_;
+  Document& document_;
+  Screen& screen_;
+  Video& video_;
+  Keyboard& keyboard_;
+  Service& service_;
+  Search& search_;
+  Navigator& navigator_;
+  LinkFollower& links_;
+  LinkMarks marks_{document_, screen_, service_};
   TextPos select_pos_ = 0;
   std::int16_t select_offset_ = -1;
   std::int16_t mark_first_ = -1;

@@ -1,5 +1,10 @@
 #include "reader/control/command_loop.h"
 
+#include <array>
+#include <cstdio>
+
+#include "build_stamp.h"
+#include "platform/ascii.h"
 #include "reader/control/key_table.h"
 #include "reader/reader.h"
 
@@ -7,9 +12,7 @@ namespace lumo {
 
 namespace {
 
-bool is_typed_key(KeyCode key) {
-  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
-}
+bool is_typed_key(KeyCode key) { return ascii_is_alnum(key); }
 
 }  // namespace
 
@@ -21,34 +24,29 @@ void CommandLoop::build_key_dispatch() {
   key_dispatch_.fill(invalid_key_command);
   for (const KeyTableEntry& entry : key_table()) {
     if (entry.key & 0x8000) break;
-    if (entry.key < KEY_CODES) key_dispatch_[entry.key] = entry.command;
+    if (entry.key < kKeyCodes) key_dispatch_[entry.key] = entry.command;
   }
 }
 
 void CommandLoop::main_control() {
   for (;;) {
     r_.screen.message_home();
-    const KeyCode key = r_.video.get_key();
-    drop_type_ahead();
+    const KeyCode key = r_.keyboard.get_key();
+    r_.keyboard.drop_type_ahead();  // only the first key of a burst of typing is acted on
     r_.screen.show_message("");
     run_key(key);
   }
-}
-
-// Only the first key of a burst of typing is acted on.
-void CommandLoop::drop_type_ahead() {
-  while (r_.pc.key_waiting()) r_.pc.read_waiting_byte();
 }
 
 void CommandLoop::run_key(KeyCode key) {
   const std::array<char, 3> label = key_label(key);
   const std::string_view label_text(label.data(), 2);
   if (r_.document.is_key_link(label_text)) {
-    r_.document.golink(label_text);
+    r_.links.golink(label_text);
     return;
   }
   DocId bound;
-  if (r_.library.configkeylink(key, bound) != 0) {
+  if (r_.library.configkeylink(key, bound, r_.document.ref())) {
     r_.navigator.open_named(bound);
     return;
   }
@@ -60,7 +58,19 @@ void CommandLoop::run_key(KeyCode key) {
   if (command != nullptr)
     command(r_);
   else
-    r_.service.invalid_key();
+    r_.screen.invalid_key();
+}
+
+// The build banner of Alt-V, from the stamp fixed when the reader is built.
+
+namespace {
+constexpr char kBuildName[] = "LUMO";
+}  // namespace
+
+void CommandLoop::show_build_banner() {
+  std::array<char, 60> banner{};
+  std::snprintf(banner.data(), banner.size(), "%s created %s at %s", kBuildName, stamp::kBuildDate, stamp::kBuildTime);
+  r_.screen.show_message(banner.data());
 }
 
 }  // namespace lumo

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 
 namespace lumo {
@@ -17,7 +18,7 @@ struct Reader;
 // A command of the key table: no argument, no result.
 using Command = void (*)(Reader&);
 
-inline constexpr std::size_t KEY_CODES = 512;
+inline constexpr std::size_t kKeyCodes = key::LastExtended + 1;
 
 // The two-character label of a key, by which documents name key links:
 // the key code's high byte + 1, then its low byte, then a NUL.
@@ -37,13 +38,11 @@ class CommandLoop {
   // Alt-V: "LUMO created <date> at <time>" on the message line.
   void show_build_banner();
 
-  Command command_for(KeyCode key) const { return key < KEY_CODES ? key_dispatch_[key] : nullptr; }
+  Command command_for(KeyCode key) const { return key < kKeyCodes ? key_dispatch_[key] : nullptr; }
 
  private:
-  void drop_type_ahead();
-
   Reader& r_;
-  std::array<Command, KEY_CODES> key_dispatch_{};
+  std::array<Command, kKeyCodes> key_dispatch_{};
 };
 
 }  // namespace lumo

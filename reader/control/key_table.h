@@ -13,7 +13,7 @@ struct KeyTableEntry {
   Command command;
 };
 
-inline constexpr std::uint16_t KEY_TABLE_END = 0xFFFF;
+inline constexpr std::uint16_t kKeyTableEnd = 0xFFFF;
 
 // The table in its order, its end entry included.
 std::span<const KeyTableEntry> key_table();

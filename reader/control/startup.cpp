@@ -1,7 +1,6 @@
 #include "reader/control/startup.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "reader/reader.h"
@@ -16,7 +15,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (letter == 's' || letter == 'S') {
         parsed.options.retrace_wait = !parsed.options.retrace_wait;
       } else if (letter == 'c' || letter == 'C') {
-        parsed.options.colour_file_name = arg.substr(2);
+        parsed.options.color_file_name = arg.substr(2);
       } else {
         parsed.invalid_option = arg;
         return parsed;
@@ -35,7 +34,7 @@ std::string invalid_option_message(const std::string& argument) {
 void Startup::run(const Options& options) {
   options_ = options;
   if (options.retrace_wait) r_.video.flip_retrace_wait();
-  r_.colours.load_colors(options.colour_file_name);
+  r_.colors.load_colors(options.color_file_name);
   r_.video.screen_init();
   r_.library.read_config(options.base_name);
 
@@ -51,19 +50,10 @@ void Startup::run(const Options& options) {
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");
-  if (r_.navigator.open_named(first_doc_name_.data()) == 0)
+  if (!r_.navigator.open_named(first_doc_name_.data()))
     r_.service.internal_error("main", 260, "can't get first document");
   r_.control.main_control();
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");
-}
-
-void Startup::shutdown(int status) {
-  r_.screen.show_message("Exit program.");
-  r_.video.clear_screen();
-  r_.video.screen_restore();
-  r_.video.set_border(0);
-  r_.pc.exit_process(status);
-  std::abort();  // exit_process never returns; this tells the compiler so
 }
 
 }  // namespace lumo

@@ -1,5 +1,5 @@
-// The reader's entry point: the command line, the start-up order, and
-// shutdown, the one orderly way out.
+// The reader's entry point: the command line and the start-up order. The
+// one orderly way out is ProgramExit (reader/screen/program_exit.h).
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@ struct Reader;
 
 struct Options {
   std::string base_name = "lumo";
-  std::string colour_file_name = "colors.hdx";
+  std::string color_file_name = "colors.hdx";
   bool retrace_wait = false;
 };
 
@@ -36,12 +36,8 @@ class Startup {
   explicit Startup(Reader& r) : r_(r) {}
 
   // Brings the reader up in its fixed order and runs the command loop;
-  // ends only through shutdown.
+  // ends only through ProgramExit::shutdown.
   [[noreturn]] void run(const Options& options);
-
-  // "Exit program.", a cleared screen, the video mode found at start, a
-  // black border, and the end of the process with the status.
-  [[noreturn]] void shutdown(int status);
 
   const Options& options() const { return options_; }
   const char* first_doc_name() const { return first_doc_name_.data(); }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "reader/library/lz_decoder.h"
-#include "reader/reader.h"
+#include "reader/service/byte_order.h"
 
 namespace lumo {
 
@@ -13,25 +13,18 @@ namespace {
 
 constexpr std::int64_t kMaxFilePosition = std::numeric_limits<std::int32_t>::max();
 
-std::uint32_t get_le32(const std::uint8_t* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-std::uint16_t get_le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
-
 }  // namespace
 
-FileLayer::FileLayer(Reader& r) : r_(r) { index_block_.fill(0xFF); }
+FileLayer::FileLayer(Service& service) : service_(service) { index_block_.fill(0xFF); }
 
 void FileLayer::read_exact(InputFile& file, std::uint8_t* buffer, std::size_t count) {
   if (file.read(std::span<std::uint8_t>(buffer, count)) != count)
-    r_.service.fatal_error("vudisk", 376, "Disk read error.");
+    service_.fatal_error("vudisk", 376, "Disk read error.");
 }
 
 void FileLayer::seek_exact(DocHandle& handle, std::int64_t position) {
   if (handle.memory) {
-    if (position != 0) r_.service.assert_failed("pos == 0", "vudisk", 518);
+    if (position != 0) service_.assert_failed("pos == 0", "vudisk", 518);
     return;
   }
   seek_exact(handle.file, position);
@@ -39,7 +32,7 @@ void FileLayer::seek_exact(DocHandle& handle, std::int64_t position) {
 
 void FileLayer::seek_exact(InputFile& file, std::int64_t position) {
   if (position < 0 || position > kMaxFilePosition || !file.seek(position) || file.tell() != position)
-    r_.service.fatal_error("vudisk", 523, "Disk seek error.");
+    service_.fatal_error("vudisk", 523, "Disk seek error.");
 }
 
 void FileLayer::reset_volume_state() {
@@ -66,20 +59,19 @@ void FileLayer::decode_chunk(InputFile& file, std::int64_t record_pos, std::size
   // Forget the old chunk first: a half-decoded buffer belongs to no record.
   cached_record_pos_ = -1;
   cached_chunk_ = -1;
-  if (record_length < kChunkHeaderSize) r_.service.fatal_error("vudisk", 424, "Disk read error.");
-  if (record_length > record_.size()) r_.service.fatal_error("vudisk", 465, "Disk read error.");
+  if (record_length < kChunkHeaderSize) service_.fatal_error("vudisk", 424, "Disk read error.");
+  if (record_length > record_.size()) service_.fatal_error("vudisk", 465, "Disk read error.");
   read_exact(file, record_.data(), record_length);
   std::memcpy(chunk_header_.data(), record_.data(), kChunkHeaderSize);
 
   if (get_le32(chunk_header_.data()) != record_pos || get_le16(chunk_header_.data() + 4) != record_length)
-    r_.service.fatal_error("vudisk", 424, "Disk read error.");
-  if (get_le32(chunk_header_.data() + 6) != chunk * kChunkSize)
-    r_.service.fatal_error("vudisk", 427, "Disk read error.");
+    service_.fatal_error("vudisk", 424, "Disk read error.");
+  if (get_le32(chunk_header_.data() + 6) != chunk * kChunkSize) service_.fatal_error("vudisk", 427, "Disk read error.");
 
   const auto produced = lz_decode(
       std::span<const std::uint8_t>(record_.data() + kChunkHeaderSize, record_length - kChunkHeaderSize), chunk_);
   if (!produced || *produced != get_le16(chunk_header_.data() + 10))
-    r_.service.fatal_error("vudisk", 465, "Disk read error.");
+    service_.fatal_error("vudisk", 465, "Disk read error.");
   chunk_length_ = *produced;
   cached_record_pos_ = record_pos;
   cached_chunk_ = chunk;
@@ -89,7 +81,7 @@ void FileLayer::decode_chunk(InputFile& file, std::int64_t record_pos, std::size
 std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::size_t count, std::int64_t position) {
   // A position outside what a file position can name is as wrong as a seek
   // that misses.
-  if (position < 0 || position > kMaxFilePosition) r_.service.fatal_error("vudisk", 523, "Disk seek error.");
+  if (position < 0 || position > kMaxFilePosition) service_.fatal_error("vudisk", 523, "Disk seek error.");
   const std::int64_t c = position / kChunkSize;
   std::size_t o = static_cast<std::size_t>(position % kChunkSize);
   if (count != 0) load_index_block(file, c);
@@ -97,7 +89,7 @@ std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::s
   std::size_t left = count;
   for (std::size_t i = 0; left != 0; ++i) {
     // Chunk c + i needs entries i and i + 1 of the four loaded.
-    if (i + 1 >= kIndexEntries) r_.service.internal_error("vudisk", 486, "too many chunks");
+    if (i + 1 >= kIndexEntries) service_.internal_error("vudisk", 486, "too many chunks");
     const std::uint32_t record_pos = index_entry(i);
     const std::size_t record_length = static_cast<std::uint16_t>(index_entry(i + 1) - record_pos);
     if (record_pos != cached_record_pos_ || c + static_cast<std::int64_t>(i) != cached_chunk_) {
@@ -107,7 +99,7 @@ std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::s
     const std::size_t n = std::min(left, static_cast<std::size_t>(kChunkSize) - o);
     // Bytes past what the chunk decoded to exist in no file: a document or
     // directory entry that reaches there is damaged.
-    if (o + n > chunk_length_) r_.service.fatal_error("vudisk", 376, "Disk read error.");
+    if (o + n > chunk_length_) service_.fatal_error("vudisk", 376, "Disk read error.");
     std::memcpy(buffer, chunk_.data() + o, n);
     buffer += n;
     left -= n;
@@ -120,7 +112,7 @@ std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::s
 void FileLayer::dir_seek(DocHandle& handle, std::int64_t position) {
   packed_pos_ = -1;
   if (doc_packed_) {
-    if (position < 0 || position > kMaxFilePosition) r_.service.fatal_error("vudisk", 523, "Disk seek error.");
+    if (position < 0 || position > kMaxFilePosition) service_.fatal_error("vudisk", 523, "Disk seek error.");
     packed_pos_ = position;
   } else {
     seek_exact(handle, position);
@@ -168,7 +160,9 @@ int FileLayer::doc_read(std::uint8_t* buffer, std::uint16_t count) {
     return static_cast<int>(n);
   }
   if (!doc_handle_.file.is_open()) return -1;
-  return static_cast<int>(doc_handle_.file.read(std::span<std::uint8_t>(buffer, n)));
+  const std::size_t got = doc_handle_.file.read(std::span<std::uint8_t>(buffer, n));
+  // A read that fails is no end of the document.
+  return doc_handle_.file.last_read_failed() ? -1 : static_cast<int>(got);
 }
 
 void FileLayer::memdoc_begin() {
@@ -176,7 +170,7 @@ void FileLayer::memdoc_begin() {
     try {
       memdoc_.assign(kMemdocSize, 0);
     } catch (const std::bad_alloc&) {
-      r_.service.fatal_error("vudisk", 36, "Out of memory.");
+      service_.fatal_error("vudisk", 36, "Out of memory.");
     }
   }
   memdoc_length_ = 0;

@@ -24,10 +24,9 @@
 
 #include "platform/files.h"
 #include "reader/library/volume_format.h"
+#include "reader/service/service.h"
 
 namespace lumo {
-
-struct Reader;
 
 inline constexpr std::int64_t kChunkSize = 8192;
 inline constexpr std::size_t kChunkHeaderSize = 12;
@@ -51,7 +50,7 @@ struct DocHandle {
 
 class FileLayer {
  public:
-  explicit FileLayer(Reader& r);
+  explicit FileLayer(Service& service);
 
   // File access. Short reads and wrong seeks end in the disk errors.
   void read_exact(InputFile& file, std::uint8_t* buffer, std::size_t count);
@@ -96,7 +95,7 @@ class FileLayer {
   std::uint32_t index_entry(std::size_t i) const;
   void decode_chunk(InputFile& file, std::int64_t record_pos, std::size_t record_length, std::int64_t chunk);
 
-  Reader& r_;
+  Service& service_;
 
   // Open document state.
   DocHandle doc_handle_;

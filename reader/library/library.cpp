@@ -1,10 +1,21 @@
 #include "reader/library/library.h"
 
-#include "reader/reader.h"
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "platform/ascii.h"
+#include "reader/library/config_parser.h"
+#include "reader/service/byte_order.h"
+#include "reader/service/text_helpers.h"
 
 namespace lumo {
 
-Library::Library(Reader& r) : r_(r), layer_(r) { install_builtin_records(); }
+Library::Library(Pc& pc, Service& service) : pc_(pc), service_(service), layer_(service) { install_builtin_records(); }
 
 void Library::install_builtin_records() {
   Domain& user = config_.domains.emplace_front();
@@ -25,6 +36,280 @@ const KeyDef* Library::find_keydef(const std::vector<KeyDef>& keys, std::uint16_
   for (const KeyDef& k : keys)
     if (k.key == key) return &k;
   return nullptr;
+}
+
+// The configuration file: keyword lines, letter case ignored in keywords.
+//
+//   Config
+//   entry <name>
+//   [keydefs / <number> <word> ... / endkeydefs]
+//   { domain <name>
+//     entry <name>
+//     [keydefs ... endkeydefs]
+//     { volumes / <number> <word> ... / endvolumes }
+//     enddomain }
+//   endconfig
+//
+// Lines are read in pieces of at most 127 characters; empty and blank lines
+// do not count. A keyword needs nothing after it, so the rest of its line is a
+// comment. A word is taken up to a blank, or between double quotes.
+
+namespace {
+
+// "**" and the entry name make the first document name, built in 64 characters.
+constexpr std::size_t kMaxEntryName = 61;
+// The base name and ".cfg" are built in 64 characters.
+constexpr std::size_t kMaxBaseName = 59;
+
+}  // namespace
+
+void Library::read_config(const std::string& base_name) {
+  // A base name that does not fit the name buffer is refused, not cut into
+  // the name of some other file.
+  if (base_name.size() > kMaxBaseName) service_.fatal_error("vudisk", 147, "Invalid configuration file.");
+
+  FileSystem& files = pc_.files();
+  auto path = files.resolve(base_name + ".cfg");
+  InputFile file;
+  if (path) file = files.open_read(*path);
+  if (!file) {
+    path = files.resolve(base_name);
+    if (path) file = files.open_read(*path);
+  }
+  if (!file) service_.fatal_error("vudisk", 92, "Missing configuration file.");
+  // Relative volume names are also found beside the configuration file.
+  files.set_library_dir(std::filesystem::absolute(std::filesystem::path(*path)).parent_path().string());
+
+  config_ = LibraryConfig{};
+  install_builtin_records();
+
+  ConfigParser in(service_, file);
+  in.next_line();
+  in.require("Config");
+  in.next_line();
+  in.require("entry");
+  config_.entry = in.word();
+  if (config_.entry.size() > kMaxEntryName) service_.fatal_error("vudisk", 147, "Invalid configuration file.");
+  in.next_line();
+  in.key_block(config_.keys);
+
+  while (!in.keyword("endconfig")) {
+    in.require("domain");
+    Domain& domain = config_.domains.emplace_front();
+    domain.name = in.word();
+    in.next_line();
+    in.require("entry");
+    domain.entry = in.word();
+    in.next_line();
+    in.key_block(domain.keys);
+
+    while (!in.keyword("enddomain")) {
+      in.require("volumes");
+      for (;;) {
+        in.next_line();
+        if (in.keyword("endvolumes")) break;
+        Volume& volume = config_.volumes.emplace_front();
+        volume.number = in.number();
+        volume.name = in.word();
+        volume.thisdomain = &domain;
+        domain.lastvol.insert(domain.lastvol.begin(), &volume);
+      }
+      in.next_line();
+    }
+    in.next_line();
+  }
+}
+
+// Opening the file of a docid as the reader's one open document.
+
+namespace {
+
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
+constexpr std::int64_t kMaxFilePosition = std::numeric_limits<std::int32_t>::max();
+
+// The user twin of a volume name: everything after its first "." replaced
+// by "usr"; none for a name without a "." or a twin too long for its buffer.
+std::optional<std::string> user_twin_name(std::string_view volume_name) {
+  const auto dot = volume_name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string twin = std::string(volume_name.substr(0, dot + 1)) + kUserTwinExtension;
+  if (twin.size() > kMaxVolumeName) return std::nullopt;
+  return twin;
+}
+
+}  // namespace
+
+bool Library::volume_file_exists(std::uint16_t number) const {
+  const Volume* v = find_volume(number);
+  if (v == nullptr || v->name.size() > kMaxVolumeName) return false;
+  if (const auto twin = user_twin_name(v->name); twin && pc_.files().resolve(*twin)) return true;
+  return pc_.files().resolve(v->name).has_value();
+}
+
+DocHandle Library::open_volume_file(std::string_view volume_name) {
+  DocHandle handle;
+  // Names that do not fit the 40-character name buffer are refused.
+  if (volume_name.size() > kMaxVolumeName) return handle;
+  if (const auto twin = user_twin_name(volume_name)) {
+    handle.file = pc_.files().open_read(*twin);
+    if (handle.is_open()) {
+      layer_.reset_volume_state();  // the twin is always plain
+      return handle;
+    }
+  }
+  handle.file = pc_.files().open_read(volume_name);
+  if (handle.is_open()) {
+    layer_.reset_volume_state();
+    layer_.set_packed(volume_name.find(kPackedMarker) != std::string_view::npos);
+  }
+  return handle;
+}
+
+DocHandle Library::open_ref(const DocId& id) {
+  switch (id.kind()) {
+    case kDocidMemory: {
+      if (!layer_.memdoc_exists()) return DocHandle();  // no search has run yet
+      layer_.reset_volume_state();
+      pending_start_ = 0;
+      pending_length_ = layer_.memdoc_length();
+      return DocHandle::memory_document();
+    }
+    case kDocidPlainFile: {
+      DocHandle handle;
+      handle.file = pc_.files().open_read(id.file_name());
+      if (!handle.is_open()) return handle;
+      layer_.reset_volume_state();
+      pending_start_ = 0;
+      const std::int64_t size = handle.file.size();
+      if (size < 0 || size > kMaxFilePosition) service_.fatal_error("vudisk", 629, "Disk seek error.");
+      // Trailing end-of-file marks are not part of the text.
+      std::int64_t length = size;
+      for (;;) {
+        std::uint8_t last = 0;
+        if (length == 0 || !handle.file.seek(length - 1) || handle.file.read(std::span<std::uint8_t>(&last, 1)) != 1)
+          service_.fatal_error("vudisk", 633, "Disk read error.");
+        if (last != kEndOfFileMark) break;
+        --length;
+      }
+      layer_.seek_exact(handle, 0);
+      pending_length_ = static_cast<std::int32_t>(length);
+      return handle;
+    }
+    case kDocidVolume: {
+      const Volume* v = find_volume(docid_volume(id));
+      if (v == nullptr) return DocHandle();
+      DocHandle handle = open_volume_file(v->name);
+      if (!handle.is_open()) service_.open_failed(v->name);
+      const std::int64_t start = DOC_AREA_BASE + static_cast<std::int64_t>(docid_offset(id));
+      layer_.dir_seek(handle, start);  // a start no file position can name ends here
+      const std::int64_t stored = static_cast<std::int64_t>(get_be32(layer_.dir_read(handle, 4).data())) + 4;
+      pending_start_ = static_cast<std::int32_t>(start);
+      // A stored length that runs past the last file position is cut there,
+      // so that it can neither wrap round nor turn into "not limited" (0).
+      pending_length_ =
+          static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min(stored, kMaxFilePosition - start)));
+      return handle;
+    }
+    default:
+      service_.internal_error("vudisk", 641, "invalid docid");
+  }
+}
+
+bool Library::select_document(const DocId& id) {
+  pending_start_ = 0;
+  pending_length_ = 0;
+  DocHandle handle = open_ref(id);
+  if (!handle.is_open()) return false;
+  layer_.open_document(std::move(handle), pending_start_, pending_length_);
+  layer_.doc_seek(0);
+  return true;
+}
+
+// Document names as links, key bindings and the start-up write them:
+//
+//   **name           looked up in every volume, the last defined first
+//   **(prefix)name   only in volumes whose file names begin with prefix
+//   **(!prefix)name  only in volumes whose file names do not
+//   @file            a plain text file, not looked at here
+
+namespace {
+
+constexpr std::size_t kQualifierBuffer = 64;
+
+// Whether a qualifier lets a volume be searched.
+bool volume_qualifies(std::string_view volume_name, std::string_view qualifier) {
+  if (qualifier.empty() || prefix_match(volume_name, qualifier)) return true;
+  return qualifier.front() == '!' && !prefix_match(volume_name, qualifier.substr(1));
+}
+
+}  // namespace
+
+bool Library::find_name(std::string_view name, DocId& id) {
+  name = up_to_nul(name);
+  if (!name.empty() && name.front() == '@') {
+    // A plain file name too long for the docid is refused, not cut into
+    // the name of another file.
+    if (docid_make_file(id, name.substr(1))) return true;
+    docid_clear(id);
+    return false;
+  }
+
+  std::size_t i = 0;
+  while (i < name.size() && name[i] == '*') ++i;
+  std::array<char, kQualifierBuffer> qualifier{};
+  if (i < name.size() && name[i] == '(') {
+    const std::size_t start = i + 1;
+    const std::size_t stop = start + copy_until(name.substr(start), qualifier, ")");
+    if (stop >= name.size() || name[stop] != ')') service_.internal_error("vudisk", 817, "find_name: bad doc name");
+    i = stop + 1;
+  }
+  const std::string_view proper = name.substr(i);
+  const std::string_view qualifier_text(qualifier.data());
+
+  for (const Volume& v : config_.volumes) {
+    if (!volume_qualifies(v.name, qualifier_text)) continue;
+    if (const std::uint32_t p = lookup_name(v.name, proper); p != 0) {
+      id = docid_for(v.number, p);
+      return true;
+    }
+  }
+  docid_clear(id);
+  return false;
+}
+
+bool Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) {
+  const Volume* v = find_volume(docid_volume(current));
+  if (v == nullptr) service_.internal_error("vudisk", 864, "configkeylink: can't find vol");
+  const Domain* d = v->thisdomain;
+  if (d == nullptr) service_.internal_error("vudisk", 867, "configkeylink: can't find domain");
+  const KeyDef* k = find_keydef(d->keys, key);
+  if (k == nullptr) k = find_keydef(config_.keys, key);
+  if (k == nullptr) return false;
+  return find_name(k->doc, id);
+}
+
+// Lookups of a name in a volume (a plain one or its user twin, unpacked when
+// packed) or in a plain file, through the name directory.
+
+std::uint32_t Library::lookup_name(std::string_view volume_name, std::string_view doc_name) {
+  // The lookup shares the file layer with the open document: its kind is kept
+  // and the caches filled from the other file are dropped at the end.
+  const bool open_was_packed = layer_.packed();
+  std::uint32_t found = 0;
+  {
+    DocHandle file = open_volume_file(volume_name);
+    if (file.is_open()) found = directory_.search(file, doc_name, false, true);
+  }
+  layer_.reset_volume_state();
+  layer_.set_packed(open_was_packed);
+  return found;
+}
+
+std::uint32_t Library::lookup_plain_name(std::string_view file_name, std::string_view doc_name) {
+  DocHandle file;
+  file.file = pc_.files().open_read(up_to_nul(file_name));
+  if (!file.is_open()) return 0;
+  return directory_.search(file, doc_name, true, false);
 }
 
 }  // namespace lumo

@@ -8,18 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc.h"
 #include "reader/library/file_layer.h"
 #include "reader/library/library_config.h"
+#include "reader/library/name_directory.h"
 #include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
 
 namespace lumo {
 
-struct Reader;
-
 class Library {
  public:
-  explicit Library(Reader& r);
+  Library(Pc& pc, Service& service);
 
   // Configuration.
   // Reads base name + ".cfg" (else the base name) into config(); any fault
@@ -30,24 +31,23 @@ class Library {
   // Volumes and names.
   const Volume* find_volume(std::uint16_t number) const;
   static const KeyDef* find_keydef(const std::vector<KeyDef>& keys, std::uint16_t key);
-  // 1 and the filled docid when the name was found; 0 and a cleared docid when not.
-  int find_name(std::string_view name, DocId& id);
+  // True and the filled docid when the name was found; false and a cleared docid when not.
+  bool find_name(std::string_view name, DocId& id);
   // The offset of a document in a volume (plain, packed or its user twin); 0
   // if the file cannot be opened or the name is not in it.
   std::uint32_t lookup_name(std::string_view volume_name, std::string_view doc_name);
   // The offset of a document in a file read without unpacking, skipping deleted entries; 0 if none.
   std::uint32_t lookup_plain_name(std::string_view file_name, std::string_view doc_name);
-  // Non-zero and the filled docid when a configured binding for the key leads
+  // True and the filled docid when a configured binding for the key leads
   // to a found name. The bindings are those of the domain of the current
   // document's volume, then the library's.
-  int configkeylink(std::uint16_t key, DocId& id);
-  int configkeylink(std::uint16_t key, DocId& id, const DocId& current);
+  bool configkeylink(std::uint16_t key, DocId& id, const DocId& current);
   // The handle of the docid's file with the pending start and length set;
   // a handle that is not open (-1) when the docid cannot be opened.
   DocHandle open_ref(const DocId& id);
-  // 1 when the docid's file is now the open document, at position 0; 0 when it
+  // True when the docid's file is now the open document, at position 0; false when it
   // cannot be opened (the previous open document is then untouched).
-  int select_document(const DocId& id);
+  bool select_document(const DocId& id);
   // Whether the file of a configured volume (its user twin or the file
   // itself) can be found, without opening it.
   bool volume_file_exists(std::uint16_t number) const;
@@ -76,12 +76,12 @@ class Library {
   // (packed when its name says so), with the chunk caches emptied; the
   // handle is not open when neither opens.
   DocHandle open_volume_file(std::string_view volume_name);
-  // Walks the hash chain of the name in the open directory file; 0 if not there.
-  std::uint32_t search_directory(DocHandle& file, std::string_view doc_name, bool skip_deleted, bool packed_reads);
 
-  Reader& r_;
+  Pc& pc_;
+  Service& service_;
   LibraryConfig config_;
   FileLayer layer_;
+  NameDirectory directory_{layer_};
   std::int32_t pending_start_ = 0;
   std::int32_t pending_length_ = 0;
 };

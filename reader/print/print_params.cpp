@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "reader/reader.h"
+#include "platform/ascii.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
 
 namespace {
+
+// What reading the settings reports to: warnings on the message line, faults
+// on the fatal error screen.
+struct ParamReader {
+  Screen& screen;
+  Service& service;
+};
 
 constexpr std::string_view kInvalidLine = "Invalid line in print.prm file:";
 
@@ -54,8 +61,6 @@ constexpr std::array<std::string_view, 8> kDevicePrefixes{"prn", "lpt1", "lpt2",
 
 bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A decimal number as a 16-bit program reads it: blanks and tabs, a sign,
 // digits up to the first other character; no digits is 0. The value wraps
 // at 16 bits instead of being range-checked, as the settings are taken as
@@ -88,9 +93,9 @@ bool set_device(PrintParams& p, std::string_view value) {
   return true;
 }
 
-void set_char_code(Reader& r, PrintParams& p, std::string_view value) {
+void set_char_code(const ParamReader& r, PrintParams& p, std::string_view value) {
   CodeString<kCharListSize> list;
-  parse_codes(r, list.bytes, value);
+  parse_codes(r.service, list.bytes, value);
   const std::string_view codes = list.view();
   if (codes.empty()) return;  // a bare "x" names no character
   p.char_codes[static_cast<std::uint8_t>(codes[0])] = r.service.xstrdup(codes.substr(1));
@@ -98,7 +103,7 @@ void set_char_code(Reader& r, PrintParams& p, std::string_view value) {
 
 // Stores the value of one setting; false when the value is refused, so the
 // following keywords are tried.
-bool apply_setting(Reader& r, PrintParams& p, Setting setting, std::string_view value) {
+bool apply_setting(const ParamReader& r, PrintParams& p, Setting setting, std::string_view value) {
   switch (setting) {
     case Setting::top_margin:
       p.top_margin = parse_setting_number(value);
@@ -133,25 +138,25 @@ bool apply_setting(Reader& r, PrintParams& p, Setting setting, std::string_view 
       p.raw_print = true;
       break;
     case Setting::job_start:
-      parse_codes(r, p.job_start.bytes, value);
+      parse_codes(r.service, p.job_start.bytes, value);
       break;
     case Setting::job_end:
-      parse_codes(r, p.job_end.bytes, value);
+      parse_codes(r.service, p.job_end.bytes, value);
       break;
     case Setting::start_bold:
-      parse_codes(r, p.start_bold.bytes, value);
+      parse_codes(r.service, p.start_bold.bytes, value);
       break;
     case Setting::stop_bold:
-      parse_codes(r, p.stop_bold.bytes, value);
+      parse_codes(r.service, p.stop_bold.bytes, value);
       break;
     case Setting::at_sol:
-      parse_codes(r, p.at_sol.bytes, value);
+      parse_codes(r.service, p.at_sol.bytes, value);
       break;
     case Setting::at_eol:
-      parse_codes(r, p.at_eol.bytes, value);
+      parse_codes(r.service, p.at_eol.bytes, value);
       break;
     case Setting::new_line:
-      parse_codes(r, p.new_line.bytes, value);
+      parse_codes(r.service, p.new_line.bytes, value);
       break;
     case Setting::char_code:
       set_char_code(r, p, value);
@@ -160,7 +165,7 @@ bool apply_setting(Reader& r, PrintParams& p, Setting setting, std::string_view 
   return true;
 }
 
-void read_setting_line(Reader& r, PrintParams& p, std::string_view line) {
+void read_setting_line(const ParamReader& r, PrintParams& p, std::string_view line) {
   for (const auto& keyword : kKeywords) {
     const auto value_at = match_keyword(line, keyword.text);
     if (value_at && apply_setting(r, p, keyword.setting, line.substr(*value_at))) return;
@@ -183,7 +188,7 @@ std::optional<std::size_t> match_keyword(std::string_view line, std::string_view
     while (li < line.size() && line[li] == ' ') ++li;
     while (ki < keyword.size() && keyword[ki] == ' ') ++ki;
     if (ki == keyword.size()) return li;
-    if (li == line.size() || fold(line[li]) != fold(keyword[ki])) return std::nullopt;
+    if (li == line.size() || ascii_lower(line[li]) != ascii_lower(keyword[ki])) return std::nullopt;
     ++li;
     ++ki;
   }
@@ -218,27 +223,28 @@ ParsedNumber parse_code_number(std::string_view text, std::size_t from) {
   return n;
 }
 
-void parse_codes(Reader& r, std::span<std::uint8_t> dest, std::string_view value) {
-  if (dest.empty()) r.service.fatal_error("print", 315, kInvalidLine);
+void parse_codes(Service& service, std::span<std::uint8_t> dest, std::string_view value) {
+  if (dest.empty()) service.fatal_error("print", 315, kInvalidLine);
   std::size_t stored = 0;
   std::size_t i = 0;
   for (;;) {
     // One byte stays for the NUL, and the limit is checked before looking
     // for another code: storage of n bytes takes n - 2 codes.
-    if (stored == dest.size() - 1) r.service.fatal_error("print", 318, kInvalidLine);
+    if (stored == dest.size() - 1) service.fatal_error("print", 318, kInvalidLine);
     while (i < value.size() && is_blank_or_tab(value[i])) ++i;
     if (i == value.size()) break;
     const ParsedNumber n = parse_code_number(value, i);
-    if (!n.digits || n.value < 1 || n.value > 255) r.service.fatal_error("print", 326, kInvalidLine);
+    if (!n.digits || n.value < 1 || n.value > 255) service.fatal_error("print", 326, kInvalidLine);
     dest[stored++] = static_cast<std::uint8_t>(n.value);
     i = n.end;
   }
   dest[stored] = 0;
 }
 
-void read_print_params(Reader& r, PrintParams& params) {
-  InputFile file = r.pc.files().open_read("print.cfg");
-  if (!file) file = r.pc.files().open_read("print.prm");
+void read_print_params(Screen& screen, Service& service, Pc& pc, PrintParams& params) {
+  const ParamReader r{screen, service};
+  InputFile file = pc.files().open_read("print.cfg");
+  if (!file) file = pc.files().open_read("print.prm");
   if (!file) return;
   while (const auto got = Service::read_trimmed_line(file)) {
     std::string_view line = *got;

@@ -22,9 +22,11 @@
 #include <string>
 #include <string_view>
 
-namespace lumo {
+#include "platform/pc.h"
+#include "reader/screen/screen.h"
+#include "reader/service/service.h"
 
-struct Reader;
+namespace lumo {
 
 // A NUL-ended run of bytes 1..255 in fixed storage of N bytes.
 template <std::size_t N>
@@ -84,10 +86,10 @@ ParsedNumber parse_code_number(std::string_view text, std::size_t from);
 
 // Reads the parameter file into `params`; the defaults stay where the file
 // is missing or says nothing.
-void read_print_params(Reader& r, PrintParams& params);
+void read_print_params(Screen& screen, Service& service, Pc& pc, PrintParams& params);
 
 // Fills `dest` (its size is the storage size) with the codes of `value` and
 // a NUL; too many codes is pr318, a code that is not 1..255 is pr326.
-void parse_codes(Reader& r, std::span<std::uint8_t> dest, std::string_view value);
+void parse_codes(Service& service, std::span<std::uint8_t> dest, std::string_view value);
 
 }  // namespace lumo

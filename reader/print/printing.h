@@ -1,15 +1,19 @@
 // The print parameter file and the print job.
 #pragma once
 
+#include "platform/pc.h"
+#include "reader/keyboard/keyboard.h"
 #include "reader/print/print_params.h"
+#include "reader/screen/screen.h"
+#include "reader/service/service.h"
+#include "reader/text/document.h"
 
 namespace lumo {
 
-struct Reader;
-
 class Printing {
  public:
-  explicit Printing(Reader& r) : r_(r) {}
+  Printing(Document& document, Screen& screen, Keyboard& keyboard, Service& service, Pc& pc)
+      : document_(document), screen_(screen), keyboard_(keyboard), service_(service), pc_(pc) {}
 
   // F5: the document with every character turned into a plain ASCII look-alike.
   void print_translated() { print_job(true); }
@@ -25,7 +29,11 @@ class Printing {
   bool params_loaded() const { return params_loaded_; }
 
  private:
-  Reader& r_;
+  Document& document_;
+  Screen& screen_;
+  Keyboard& keyboard_;
+  Service& service_;
+  Pc& pc_;
   PrintParams params_;
   bool params_loaded_ = false;
 };

@@ -1,5 +1,4 @@
-// Video output, character translation and key input: the reader's only way
-// to the screen, the keyboard and the printer status.
+// Video output and character translation: the reader's only way to the screen.
 //
 // Everything is written straight into the 4000-byte video memory of the PC
 // (row * 160 + column * 2: character, attribute); the backend paints it when
@@ -14,10 +13,10 @@
 
 #include "platform/pc.h"
 #include "reader/screen/char_class.h"
+#include "reader/screen/color_set.h"
+#include "reader/text/text_display.h"
 
 namespace lumo {
-
-struct Reader;
 
 // Attribute kinds given to the writers; attribute_for turns them into colours.
 // Any kind whose low byte is not 7 counts as highlight.
@@ -26,7 +25,7 @@ inline constexpr int ATTR_HIGHLIGHT = 0x70;
 
 // Paragraphs of text video memory: monochrome (mode 7) and colour.
 inline constexpr std::uint16_t kMonoSegment = 0xB000;
-inline constexpr std::uint16_t kColourSegment = 0xB800;
+inline constexpr std::uint16_t kColorSegment = 0xB800;
 
 inline constexpr int kMessageRow = 24;  // the message line; rows above it are the document window
 
@@ -40,9 +39,9 @@ struct CursorPos {
   int col;
 };
 
-class Video {
+class Video : public TextDisplay {
  public:
-  explicit Video(Reader& r) : r_(r) {}
+  Video(Pc& pc, const ColorSet& colors) : pc_(pc), colors_(colors) {}
 
   // Screen set-up: the character classes, the saved mode, mode 3, page 0
   // and the border colour. screen_restore sets the saved mode again.
@@ -53,20 +52,12 @@ class Video {
   std::uint8_t get_video_mode() const;
   void set_video_mode(std::uint8_t mode);
   void set_display_page(int page);
-  void set_border(std::uint8_t colour);  // only in mode 3
+  void set_border(std::uint8_t color);  // only in mode 3
   CursorPos get_cursor() const;
   void set_cursor(int row, int col);
   void clear_screen();                   // all 25 rows grey on black
   void clear_rows(int first, int last);  // whole rows in the main colour
   void clear_to_eol();                   // from the cursor, in attribute_for(cursor row); the cursor stays
-
-  // Keyboard and printer.
-  KeyCode read_bios_key();
-  bool printer_ready();  // the first port's status is 0x90, 0x80 or 0x10
-  // The key input of every command: Ctrl-F8 flips debug_mode, a backquote
-  // composes an accented letter from the next two keys.
-  KeyCode get_key();
-  bool debug_mode() const { return debug_mode_; }
 
   // Text output.
   std::uint8_t attribute_for(int row, int kind) const;
@@ -89,7 +80,7 @@ class Video {
   bool text_has_char(std::uint8_t c, std::span<const std::uint8_t> text) const;
   bool text_has_char(std::uint8_t c, std::string_view text) const;
   // On: the vertical bar ends texts; off: it is ordinary text.
-  void set_bar_terminator(bool on);
+  void set_bar_terminator(bool on) override;
   CharClass char_class(std::uint8_t c) const { return char_class_[c]; }
 
   // 0 until the first text write, then the segment of the mode found then.
@@ -101,15 +92,14 @@ class Video {
   void flip_retrace_wait() { retrace_wait_ = !retrace_wait_; }
 
  private:
-  KeyCode read_key_switching_debug();
   void fix_video_segment();
   void vid_write_cells(int row, int col, std::span<const std::uint8_t> chars, std::uint8_t attr);
   void vid_fill_attr(int row, int col, int count, std::uint8_t attr);
 
-  Reader& r_;
+  Pc& pc_;
+  const ColorSet& colors_;
   CharClassTable char_class_ = initial_char_classes();
   bool retrace_wait_ = false;
-  bool debug_mode_ = false;
   std::uint8_t saved_video_mode_ = 3;
   std::uint16_t video_segment_ = 0;
 };

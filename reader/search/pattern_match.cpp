@@ -1,5 +1,6 @@
 #include "reader/search/pattern_match.h"
 
+#include "platform/ascii.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -8,8 +9,7 @@ namespace {
 
 std::array<std::uint8_t, 256> make_fold_table() {
   std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 0x80; ++c) t[c] = static_cast<std::uint8_t>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::uint8_t>(c - 'A' + 'a');
+  for (int c = 0; c < 0x80; ++c) t[c] = static_cast<std::uint8_t>(ascii_lower(static_cast<char>(c)));
   for (int c = 0x80; c < 0xB0; ++c) t[c] = static_cast<std::uint8_t>(c);  // 0x91, 0x92, 0x9B-0x9F, 0xA6-0xAF
   for (int c = 0xB0; c <= 0xFF; ++c) t[c] = 0;
   const auto set = [&t](std::initializer_list<int> codes, char to) {

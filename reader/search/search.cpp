@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
-#include "reader/reader.h"
 #include "reader/search/index_filter.h"
 #include "reader/search/pattern_match.h"
 
@@ -11,22 +10,8 @@ namespace lumo {
 
 DocId Search::search_buffer_id() {
   DocId id;
-  id.bytes[0] = DOCID_MEMORY;
+  id.bytes[0] = kDocidMemory;
   return id;
-}
-
-void Search::search_command() {
-  if (r_.document.current().ref.kind() == DOCID_MEMORY) {
-    r_.screen.show_message("Can't search the Search Buffer.");
-    return;
-  }
-  r_.buffers.pin_buf();
-  ask_pattern();
-  r_.buffers.unpin_buf();
-}
-
-void Search::show_search_buffer() {
-  if (r_.navigator.open_named(search_buffer_id()) == 0) r_.screen.show_message("No index search has been done.");
 }
 
 bool Search::read_pattern(KeyCode key) {
@@ -36,27 +21,27 @@ bool Search::read_pattern(KeyCode key) {
     if (key == key::Backspace) {
       if (!search_pattern_.empty()) {
         search_pattern_.pop_back();
-        r_.video.put_text(std::string_view("\b \b"));
+        video_.put_text(std::string_view("\b \b"));
       }
     } else if (key == key::Esc) {
-      r_.screen.show_message("Search cancelled.");
+      screen_.show_message("Search cancelled.");
       return false;
     } else {
       const auto c = static_cast<std::uint8_t>(key & 0xFF);
       search_pattern_ += static_cast<char>(c);
-      r_.video.put_char(c);
+      video_.put_char(c);
     }
-    if (search_pattern_.size() < kPatternMax) key = r_.video.get_key();
+    if (search_pattern_.size() < kPatternMax) key = keyboard_.get_key();
   }
   return true;
 }
 
-void Search::ask_pattern() {
-  r_.screen.show_message("Enter word(s) to find:");
-  const KeyCode key = r_.video.get_key();
+Search::Outcome Search::ask_and_search() {
+  screen_.show_message("Enter word(s) to find:");
+  const KeyCode key = keyboard_.get_key();
   if (key == key::Enter && search_pattern_.empty()) {
-    r_.screen.show_message("No search pattern specified.");
-    return;
+    screen_.show_message("No search pattern specified.");
+    return Outcome::nothing;
   }
   // Enter alone keeps the pattern and the position: the search goes on
   // after the last hit. A cancelled pattern leaves the one before it.
@@ -64,76 +49,72 @@ void Search::ask_pattern() {
     const std::string previous = search_pattern_;
     if (!read_pattern(key)) {
       search_pattern_ = previous;
-      return;
+      return Outcome::nothing;
     }
   }
-  r_.screen.show_message("Searching for: ");
-  r_.video.put_text(std::string_view(search_pattern_));
+  screen_.show_message("Searching for: ");
+  video_.put_text(std::string_view(search_pattern_));
 
   const std::string folded = fold_pattern(search_pattern_);
-  const bool index = r_.document.is_index() && r_.document.submode() == 0;
+  const bool index = document_.is_index() && document_.submode() == 0;
   truncated_ = false;
   header_refused_ = false;
   if (run_search(folded) == -1) {
-    if (!header_refused_) r_.screen.show_message("Not found.");
-    return;
+    if (!header_refused_) screen_.show_message("Not found.");
+    return Outcome::nothing;
   }
-  if (index) {
-    r_.navigator.open_named(search_buffer_id());
-    // The truncation notice outlives the drawing of the new document.
-    if (truncated_) r_.screen.show_message("Too many items -- search truncated.");
-  }
+  return index ? Outcome::index_built : Outcome::line_found;
 }
 
 int Search::run_search(std::string_view folded_pattern) {
-  if (r_.document.is_index() && r_.document.submode() == 0) return index_search(folded_pattern);
+  if (document_.is_index() && document_.submode() == 0) return index_search(folded_pattern);
   return doc_search(folded_pattern);
 }
 
 // One forward pass over the index through the buffer pool; the filter keeps
 // the lines that lead to hits and takes back the others.
 int Search::index_search(std::string_view folded_pattern) {
-  r_.library.memdoc_begin();
+  library_.memdoc_begin();
   IndexFilter filter;
 
   // The header and the leading format lines, byte for byte, so that the
   // Search Buffer is set up like the index it came from.
   // The header lies wholly in the first chunk; so do the format lines after
   // it unless the first shown line begins a later chunk.
-  std::size_t header_size = r_.document.current().header_length;
-  const TextPos top_line = r_.document.next_line(0);
-  if (const std::uint8_t* first = r_.document.pos_ptr(top_line); first && r_.buffers.cur_buf()->start == 0)
-    header_size = static_cast<std::size_t>(first - r_.buffers.cur_buf()->text());
-  const std::uint8_t* doc_start = r_.document.pos_ptr(POS_BIAS);
-  const TextBuffer* chunk = r_.buffers.cur_buf();
+  std::size_t header_size = document_.current().header_length;
+  const TextPos top_line = document_.next_line(0);
+  if (const std::uint8_t* first = document_.pos_ptr(top_line); first && pool_.cur_buf()->start == 0)
+    header_size = static_cast<std::size_t>(first - pool_.cur_buf()->text());
+  const std::uint8_t* doc_start = document_.pos_ptr(POS_BIAS);
+  const TextBuffer* chunk = pool_.cur_buf();
   if (doc_start == nullptr || chunk->start != 0 || header_size > chunk->length ||
       !filter.begin(std::span<const std::uint8_t>(doc_start, header_size))) {
     header_refused_ = true;
-    r_.screen.show_message("Too many items -- search truncated.");
+    screen_.show_message("Too many items -- search truncated.");
     return -1;
   }
 
   std::uint16_t length = 0;
-  for (const std::uint8_t* line = r_.document.line_walk(nullptr, length); line != nullptr;
-       line = r_.document.line_walk(line, length)) {
+  for (const std::uint8_t* line = document_.line_walk(nullptr, length); line != nullptr;
+       line = document_.line_walk(line, length)) {
     const IndexFilter::Feed fed = filter.feed(std::span<const std::uint8_t>(line, length), folded_pattern);
-    if (fed == IndexFilter::Feed::kNoLevelZero) r_.service.assert_failed("lev==0", "search", 125);
+    if (fed == IndexFilter::Feed::kNoLevelZero) service_.assert_failed("lev==0", "search", 125);
     if (fed == IndexFilter::Feed::kFull) {
       truncated_ = true;
-      r_.screen.show_message("Too many items -- search truncated.");
+      screen_.show_message("Too many items -- search truncated.");
       break;
     }
   }
   filter.finish();
   const auto bytes = filter.bytes();
-  r_.library.memdoc_append(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+  library_.memdoc_append(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
   return filter.found() ? 0 : -1;
 }
 
 int Search::doc_search(std::string_view folded_pattern) {
   TextPos found = 0;
   int column = -1;
-  for (TextPos p = r_.document.next_line(search_pos_); p != 0; p = r_.document.next_line(p)) {
+  for (TextPos p = document_.next_line(search_pos_); p != 0; p = document_.next_line(p)) {
     column = line_match_column(folded_pattern, p);
     if (column >= 0) {
       found = p;
@@ -142,26 +123,17 @@ int Search::doc_search(std::string_view folded_pattern) {
   }
   if (found == 0) return -1;
   search_pos_ = found;
-
-  int found_row = -1;
-  for (TextPos t = r_.viewer.centre_top(found); t != 0 && r_.screen.win_rows_left() != 0;
-       t = r_.document.next_line(t)) {
-    if (t == found) found_row = r_.screen.win_cursor_row();
-    r_.document.show_line(t);
-  }
-  if (found_row >= 0 && !folded_pattern.empty()) {
-    const int last = std::min(column + static_cast<int>(folded_pattern.size()) - 1, kScreenCols - 1);
-    r_.screen.highlight_cells(found_row, column, found_row, last);
-  }
-  if (r_.document.is_index_or_list()) r_.viewer.select_first(r_.document.prev_line(found));
+  found_line_ = found;
+  found_column_ = column;
+  found_length_ = static_cast<int>(folded_pattern.size());
   return 0;
 }
 
 int Search::line_match_column(std::string_view folded_pattern, TextPos line) {
-  const std::uint8_t* p = r_.document.pos_ptr(line);
+  const std::uint8_t* p = document_.pos_ptr(line);
   if (p == nullptr) return -1;
   // The line lies within the chunk now current, which ends in a line feed.
-  const TextBuffer* b = r_.buffers.cur_buf();
+  const TextBuffer* b = pool_.cur_buf();
   const std::size_t room = static_cast<std::size_t>(b->text_end() - p);
   return match_column(folded_pattern, std::span<const std::uint8_t>(p, room));
 }

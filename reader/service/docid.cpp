@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -18,14 +19,14 @@ bool docid_same(const DocId& a, const DocId& b) { return a.bytes == b.bytes; }
 
 void docid_make(DocId& dest, const std::uint8_t* volume_and_offset) {
   docid_clear(dest);
-  dest.bytes[0] = DOCID_VOLUME;
+  dest.bytes[0] = kDocidVolume;
   std::memcpy(dest.bytes.data() + 1, volume_and_offset, 6);
 }
 
 DocId docid_for(std::uint16_t volume, std::uint32_t offset) {
-  const std::uint8_t six[6] = {static_cast<std::uint8_t>(volume >> 8), static_cast<std::uint8_t>(volume),
+  const std::uint8_t six[6] = {static_cast<std::uint8_t>(volume >> 8),  static_cast<std::uint8_t>(volume),
                                static_cast<std::uint8_t>(offset >> 24), static_cast<std::uint8_t>(offset >> 16),
-                               static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset)};
+                               static_cast<std::uint8_t>(offset >> 8),  static_cast<std::uint8_t>(offset)};
   DocId id;
   docid_make(id, six);
   return id;
@@ -33,19 +34,15 @@ DocId docid_for(std::uint16_t volume, std::uint32_t offset) {
 
 bool docid_make_file(DocId& dest, std::string_view name) {
   docid_clear(dest);
-  dest.bytes[0] = DOCID_PLAIN_FILE;
+  dest.bytes[0] = kDocidPlainFile;
   const std::size_t room = dest.bytes.size() - 2;  // kind byte and the NUL
   const std::size_t n = std::min(name.size(), room);
   std::memcpy(dest.bytes.data() + 1, name.data(), n);
   return n == name.size();
 }
 
-std::uint16_t docid_volume(const DocId& id) {
-  return id.kind() == DOCID_VOLUME ? get_be16(id.bytes.data() + 1) : 0;
-}
+std::uint16_t docid_volume(const DocId& id) { return id.kind() == kDocidVolume ? get_be16(id.bytes.data() + 1) : 0; }
 
-std::uint32_t docid_offset(const DocId& id) {
-  return id.kind() == DOCID_VOLUME ? get_be32(id.bytes.data() + 3) : 0;
-}
+std::uint32_t docid_offset(const DocId& id) { return id.kind() == kDocidVolume ? get_be32(id.bytes.data() + 3) : 0; }
 
 }  // namespace lumo

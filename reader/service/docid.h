@@ -15,9 +15,9 @@
 
 namespace lumo {
 
-inline constexpr char DOCID_VOLUME = '1';
-inline constexpr char DOCID_PLAIN_FILE = '2';
-inline constexpr char DOCID_MEMORY = '3';
+inline constexpr char kDocidVolume = '1';
+inline constexpr char kDocidPlainFile = '2';
+inline constexpr char kDocidMemory = '3';
 
 struct DocId {
   std::array<std::uint8_t, 64> bytes{};

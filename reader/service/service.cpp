@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "build_stamp.h"
-#include "reader/reader.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -16,7 +16,7 @@ constexpr std::uint32_t kHundredthsPerDay = 8640000;
 }  // namespace
 
 void Service::fatal_error(std::string_view module, unsigned line, std::string_view message) {
-  if (in_fatal_error_) r_.pc.exit_process(1);  // a failure while reporting one
+  if (in_fatal_error_) pc_.exit_process(1);  // a failure while reporting one
   in_fatal_error_ = true;
 
   // The module name is cut at its first "." and at 39 characters; its first
@@ -33,10 +33,11 @@ void Service::fatal_error(std::string_view module, unsigned line, std::string_vi
                      "For further assistance, please note\nthe error code and error message\n"
                      "and contact your vendor.\n\nPress any key to exit program.\n\n";
   report += text;
-  r_.pc.console_write(report);
-  r_.pc.keep_exit_report(text.substr(2));
-  r_.video.get_key();
-  r_.startup.shutdown(1);
+  pc_.console_write(report);
+  pc_.keep_exit_report(text.substr(2));
+  if (fatal_exit_ != nullptr) fatal_exit_->after_fatal_report();
+  pc_.exit_process(1);
+  std::abort();  // exit_process never returns; this tells the compiler so
 }
 
 void Service::internal_error(std::string_view module, unsigned line, std::string_view message) {
@@ -65,25 +66,13 @@ std::string Service::xstrdup(std::string_view text) {
   return std::string(text);
 }
 
-void Service::invalid_key() {
-  r_.screen.show_message("Invalid key.");
-  beep();
-}
-
-void Service::invalid_selection() {
-  r_.screen.show_message("Invalid selection.");
-  beep();
-}
-
-void Service::end_of_document() { r_.screen.show_message("End of document."); }
-
-void Service::beep() { r_.pc.console_write("\a"); }
+void Service::beep() { pc_.console_write("\a"); }
 
 void Service::pause_hundredths(std::uint16_t count) {
-  r_.pc.present();
-  const std::uint32_t start = r_.pc.hundredths_since_midnight();
+  pc_.present();
+  const std::uint32_t start = pc_.hundredths_since_midnight();
   for (;;) {
-    const std::uint32_t now = r_.pc.hundredths_since_midnight();
+    const std::uint32_t now = pc_.hundredths_since_midnight();
     const std::uint32_t passed = now >= start ? now - start : now + kHundredthsPerDay - start;
     if (passed >= count) return;
   }

@@ -1,6 +1,6 @@
 // Common services: the fatal error screen (the one way the reader stops on
 // an unrecoverable failure), allocation that cannot fail silently, the
-// messages several commands share, the clock wait and line reading.
+// bell, the clock wait and line reading.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/pc.h"
+#include "reader/service/fatal_exit.h"
 
 namespace lumo {
 
-struct Reader;
-
 class Service {
  public:
-  explicit Service(Reader& r) : r_(r) {}
+  explicit Service(Pc& pc) : pc_(pc) {}
+
+  // Where the fatal error screen goes once its report is shown.
+  void set_fatal_exit(FatalExit& exit) { fatal_exit_ = &exit; }
 
   // The fatal error screen with the message; never returns.
   [[noreturn]] void fatal_error(std::string_view module, unsigned line, std::string_view message);
@@ -33,9 +36,6 @@ class Service {
   // A copy of the text under the same limit (its length plus one byte).
   std::string xstrdup(std::string_view text);
 
-  void invalid_key();
-  void invalid_selection();
-  void end_of_document();
   void beep();
 
   // Returns after count hundredths of a second have passed by the clock;
@@ -50,7 +50,8 @@ class Service {
   const std::string& last_error_code() const { return last_error_code_; }
 
  private:
-  Reader& r_;
+  Pc& pc_;
+  FatalExit* fatal_exit_ = nullptr;
   std::string last_error_code_;
   bool in_fatal_error_ = false;
 };

@@ -1,16 +1,14 @@
 #include "reader/service/text_helpers.h"
 
-namespace lumo {
+#include "platform/ascii.h"
 
-namespace {
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
+namespace lumo {
 
 bool prefix_match(std::string_view text, std::string_view prefix) {
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (prefix[i] == '\0') return true;
     if (i >= text.size() || text[i] == '\0') return false;
-    if (fold(text[i]) != fold(prefix[i])) return false;
+    if (ascii_lower(text[i]) != ascii_lower(prefix[i])) return false;
   }
   return true;
 }
@@ -46,14 +44,6 @@ void reverse_bytes(std::uint8_t* start, std::size_t count) {
 
 void reverse_span(std::uint8_t* first, std::uint8_t* last) {
   if (last > first) reverse_bytes(first, static_cast<std::size_t>(last - first) + 1);
-}
-
-std::uint16_t get_be16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] * 256 + bytes[1]);
-}
-
-std::uint32_t get_be32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(get_be16(bytes)) * 65536u + get_be16(bytes + 2);
 }
 
 // h starts as the length; each character, taken as a signed byte widened to

@@ -19,6 +19,9 @@ bool prefix_match(std::string_view text, std::string_view prefix);
 // copying stopped (a stop character found is not consumed).
 std::size_t copy_until(std::string_view source, std::span<char> dest, std::string_view stops);
 
+// The text before its first NUL (all of it when there is none).
+inline std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 // The index of the first character that is not a space (only 32 counts).
 std::size_t skip_blanks(std::string_view text);
 
@@ -26,9 +29,6 @@ std::size_t skip_blanks(std::string_view text);
 void reverse_bytes(std::uint8_t* start, std::size_t count);
 // reverse_bytes over first..last inclusive.
 void reverse_span(std::uint8_t* first, std::uint8_t* last);
-
-std::uint16_t get_be16(const std::uint8_t* bytes);
-std::uint32_t get_be32(const std::uint8_t* bytes);
 
 // The hash of a document name, 0..32767, exactly as the volumes store it.
 std::uint16_t name_hash(std::string_view name);

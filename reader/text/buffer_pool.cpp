@@ -1,7 +1,5 @@
 #include "reader/text/buffer_pool.h"
 
-#include "reader/reader.h"
-
 namespace lumo {
 
 void BufferPool::init() {
@@ -9,8 +7,8 @@ void BufferPool::init() {
   head_.next = head_.prev = &head_;
   for (TextBuffer& b : buffers_) {
     b = TextBuffer{};
-    b.area[0] = LINE_FEED;
-    b.area[1] = LINE_FEED;
+    b.area[0] = kLineFeed;
+    b.area[1] = kLineFeed;
     link_newest(b);
   }
   built_ = true;
@@ -34,51 +32,49 @@ void BufferPool::make_newest(TextBuffer& b) {
   link_newest(b);
 }
 
-const DocId& BufferPool::current_ref() const { return r_.document.ref(); }
-
 TextBuffer* BufferPool::get_buf() {
   for (BufferLinks* l = head_.next; l != &head_; l = l->next) {
     auto* b = static_cast<TextBuffer*>(l);
-    if (b->locked == 0) {
+    if (!b->locked) {
       unlink(*b);
       return b;
     }
   }
-  r_.service.internal_error("buffer", 80, "get_buf can't get buffer");
+  service_.internal_error("buffer", 80, "get_buf can't get buffer");
 }
 
 std::uint16_t BufferPool::read_buf(TextBuffer& b) {
-  b.at_end = 0;
-  b.area[0] = LINE_FEED;
-  b.start = r_.library.doc_tell();
+  b.at_end = false;
+  b.area[0] = kLineFeed;
+  b.start = library_.doc_tell();
   // One byte more than a chunk holds tells whether the document goes on.
-  const int n = r_.library.doc_read(b.text(), static_cast<std::uint16_t>(TEXT_AREA));
-  if (n < 0) r_.service.fatal_error("buffer", 96, "Disk read error.");
-  if (static_cast<std::size_t>(n) > CHUNK_MAX) {
+  const int n = library_.doc_read(b.text(), static_cast<std::uint16_t>(TEXT_AREA));
+  if (n < 0) service_.fatal_error("buffer", 96, "Disk read error.");
+  if (static_cast<std::size_t>(n) > kChunkMax) {
     // Cut after the last line feed of the first 4096 bytes; the rest is read
     // again as the next chunk. A line that does not fit is cut after 4096
     // bytes, so a chunk never comes out empty while the document goes on.
-    std::size_t cut = CHUNK_MAX;
-    for (std::size_t i = CHUNK_MAX; i-- > 0;) {
-      if (b.text()[i] == LINE_FEED) {
+    std::size_t cut = kChunkMax;
+    for (std::size_t i = kChunkMax; i-- > 0;) {
+      if (b.text()[i] == kLineFeed) {
         cut = i + 1;
         break;
       }
     }
     b.length = static_cast<std::uint16_t>(cut);
   } else {
-    b.at_end = 1;
+    b.at_end = true;
     b.length = static_cast<std::uint16_t>(n);
   }
-  b.text()[b.length] = LINE_FEED;
+  b.text()[b.length] = kLineFeed;
   return b.length;
 }
 
 void BufferPool::remember_chain(const TextBuffer& b) {
   // The in-memory document is rebuilt by every search: its chain is not fixed.
-  if (b.doc.kind() == DOCID_MEMORY) return;
+  if (b.doc.kind() == kDocidMemory) return;
   chain_.note(b.doc, b.start);
-  if (b.at_end == 0) chain_.note(b.doc, b.end());
+  if (!b.at_end) chain_.note(b.doc, b.end());
 }
 
 void BufferPool::adopt(TextBuffer& b, const DocId& doc) {
@@ -97,7 +93,7 @@ void BufferPool::give_back(TextBuffer& b) {
 
 TextBuffer& BufferPool::load_chunk(std::int32_t start) {
   TextBuffer* b = get_buf();
-  r_.library.doc_seek(start);
+  library_.doc_seek(start);
   read_buf(*b);
   adopt(*b, current_ref());
   cur_buf_ = b;
@@ -116,7 +112,7 @@ void BufferPool::first_buf() {
 }
 
 void BufferPool::next_buf() {
-  if (cur_buf_->at_end == 1) r_.service.internal_error("document", 183, "next_buf:unexpected eof");
+  if (cur_buf_->at_end) service_.internal_error("document", 183, "next_buf:unexpected eof");
   const std::int32_t target = cur_buf_->end();
   if (TextBuffer* b = find_newest(current_ref(), [target](const TextBuffer& t) { return t.start == target; })) {
     cur_buf_ = b;
@@ -127,7 +123,7 @@ void BufferPool::next_buf() {
 }
 
 void BufferPool::prev_buf() {
-  if (cur_buf_->start == 0) r_.service.internal_error("document", 207, "prev_buf:cannot back up");
+  if (cur_buf_->start == 0) service_.internal_error("document", 207, "prev_buf:cannot back up");
   const std::int32_t target = cur_buf_->start;
   const DocId& ref = current_ref();
   TextBuffer* b = find_newest(ref, [target](const TextBuffer& t) { return t.end() == target; });
@@ -136,14 +132,14 @@ void BufferPool::prev_buf() {
     // chunk; boundaries never met are found on the way, exactly as a rescan
     // from the top would find them.
     b = get_buf();
-    std::int32_t from = ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, target);
+    std::int32_t from = ref.kind() == kDocidMemory ? 0 : chain_.start_before(ref, target);
     for (;;) {
-      r_.library.doc_seek(from);
+      library_.doc_seek(from);
       read_buf(*b);
       if (b->end() == target) break;
       // The chain no longer meets the current chunk: the document changed
       // under the reader. Stop instead of reading on forever.
-      if (b->at_end == 1 || b->end() > target) r_.service.fatal_error("buffer", 96, "Disk read error.");
+      if (b->at_end || b->end() > target) service_.fatal_error("buffer", 96, "Disk read error.");
       b->doc = ref;
       remember_chain(*b);
       from = b->end();
@@ -162,7 +158,7 @@ void BufferPool::back_to(std::int32_t offset) {
     return;
   }
   const std::int32_t start =
-      ref.kind() == DOCID_MEMORY ? 0 : chain_.start_before(ref, offset + 1);  // largest known start <= offset
+      ref.kind() == kDocidMemory ? 0 : chain_.start_before(ref, offset + 1);  // largest known start <= offset
   if (start == 0) {
     first_buf();
     return;
@@ -176,9 +172,9 @@ void BufferPool::back_to(std::int32_t offset) {
 }
 
 TextBuffer* BufferPool::open_doc_buf(const DocId& id) {
-  if (r_.library.select_document(id) == 0) return nullptr;
+  if (!library_.select_document(id)) return nullptr;
   chain_.forget_end(id);
-  if (id.kind() == DOCID_MEMORY) {
+  if (id.kind() == kDocidMemory) {
     // A new search has rebuilt the in-memory document: chunks of it still in
     // the pool are stale.
     for (TextBuffer& t : buffers_)
@@ -194,12 +190,11 @@ void BufferPool::pin_buf() {
   if (pinned_ != nullptr) unlink(*pinned_);
 }
 
-const std::uint8_t* BufferPool::unpin_buf() {
+void BufferPool::unpin_buf() {
   if (pinned_ != nullptr) {
     link_newest(*pinned_);
     pinned_ = nullptr;
   }
-  return r_.document.pos_ptr(r_.viewer.select_pos());
 }
 
 }  // namespace lumo

@@ -12,17 +12,17 @@
 #include <array>
 #include <cstdint>
 
+#include "reader/library/library.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
 #include "reader/text/chunk_chain.h"
 #include "reader/text/text_buffer.h"
 
 namespace lumo {
 
-struct Reader;
-
 class BufferPool {
  public:
-  explicit BufferPool(Reader& r) : r_(r) {}
+  BufferPool(Library& library, Service& service) : library_(library), service_(service) {}
   BufferPool(const BufferPool&) = delete;
   BufferPool& operator=(const BufferPool&) = delete;
 
@@ -54,9 +54,11 @@ class BufferPool {
 
   // Keeps the current buffer out of reuse (out of the list) during a search.
   void pin_buf();
-  // Links it back at the newest end; then the pointer to the window's
-  // selected line (which becomes current), or nullptr when none is selected.
-  const std::uint8_t* unpin_buf();
+  // Links it back at the newest end.
+  void unpin_buf();
+
+  // The document the pool reads for: its set-up names it once it is current.
+  void set_current_ref(const DocId& ref) { current_ref_ = ref; }
 
   TextBuffer* cur_buf() const { return cur_buf_; }
   const std::uint8_t* cur_ptr() const { return cur_ptr_; }
@@ -92,7 +94,7 @@ class BufferPool {
     std::int32_t end = -1;   // -1: not known
   };
   void note_end(std::int32_t from, std::int32_t end) {
-    if (current_ref().kind() != DOCID_MEMORY) chain_.note_end(current_ref(), from, end);
+    if (current_ref().kind() != kDocidMemory) chain_.note_end(current_ref(), from, end);
   }
   KnownEnd known_end() const {
     const auto [from, end] = chain_.known_end(current_ref());
@@ -108,13 +110,15 @@ class BufferPool {
  private:
   static void unlink(BufferLinks& b);
   void link_newest(BufferLinks& b);
-  const DocId& current_ref() const;
+  const DocId& current_ref() const { return current_ref_; }
   // Reads the chunk at `start` of the current document into a fresh buffer
   // and makes it current.
   TextBuffer& load_chunk(std::int32_t start);
   void remember_chain(const TextBuffer& b);
 
-  Reader& r_;
+  Library& library_;
+  Service& service_;
+  DocId current_ref_;
   BufferLinks head_;
   std::array<TextBuffer, NBUFS> buffers_{};
   bool built_ = false;

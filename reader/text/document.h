@@ -7,26 +7,30 @@
 #include <span>
 #include <string_view>
 
+#include "reader/library/library.h"
 #include "reader/service/docid.h"
+#include "reader/service/service.h"
+#include "reader/text/buffer_pool.h"
 #include "reader/text/current_doc.h"
+#include "reader/text/text_display.h"
 #include "reader/text/text_position.h"
 
 namespace lumo {
 
-struct Reader;
 struct TextBuffer;
 struct DocumentRecord;
 struct HeaderRest;
 
 class Document {
  public:
-  explicit Document(Reader& r) : r_(r) {}
+  Document(BufferPool& pool, Library& library, Service& service, TextDisplay& display)
+      : pool_(pool), library_(library), service_(service), display_(display) {}
 
-  // Set-up (document_setup.cpp).
-  // 1 when the document is now current; 0 when it was refused (an all-zero
+  // Set-up.
+  // True when the document is now current; false when it was refused (an all-zero
   // docid, a file that cannot be opened, a damaged header), the current
   // document then left as it was.
-  int setupdoc(const DocId& id, int user_copy);
+  bool setupdoc(const DocId& id, bool user_copy);
 
   const CurrentDoc& current() const { return doc_; }
   const DocId& ref() const { return doc_.ref; }
@@ -38,7 +42,7 @@ class Document {
   std::uint16_t doc_width() const { return doc_.doc_width; }
   std::string_view legend() const { return doc_.legend.view(); }
   std::int16_t counted_links() const { return doc_.counted_links; }
-  bool is_plain_file() const { return doc_.ref.kind() == DOCID_PLAIN_FILE; }
+  bool is_plain_file() const { return doc_.ref.kind() == kDocidPlainFile; }
   bool is_text() const { return doc_.mode == MODE_TEXT; }
   bool is_menu() const { return doc_.mode == MODE_MENU; }
   bool is_index() const { return doc_.mode == MODE_INDEX; }
@@ -46,7 +50,7 @@ class Document {
   bool is_index_or_list() const { return is_index() || is_list(); }
   bool is_contents_list() const { return is_index() && doc_.submode == 1; }
 
-  // Lines (text_lines.cpp).
+  // Lines.
   // The byte of the position in the pool (its chunk becomes current), or
   // nullptr for 0.
   const std::uint8_t* pos_ptr(TextPos p);
@@ -54,7 +58,8 @@ class Document {
   TextPos next_line(TextPos p);
   TextPos prev_line(TextPos p);
   TextPos raw_next_line(TextPos p);
-  void show_line(TextPos p);
+  // The bytes of the line up to and including its line feed; empty for 0.
+  std::span<const std::uint8_t> line_at(TextPos p);
   // The line after `line` (of `length` bytes), or the first shown line for
   // nullptr; nullptr at the end of the text. length becomes the returned
   // line's length, its line feed included.
@@ -69,32 +74,30 @@ class Document {
   void goto_top();
   void goto_end();
 
-  // Links (links.cpp).
+  // Links.
   LinkHandle find_link(std::string_view text) const;
   LinkHandle next_link(LinkHandle h) const;
   LinkHandle prev_link(LinkHandle h) const;
   std::string_view link_label(LinkHandle h) const;
   bool has_links() const { return doc_.link_record_offset != 0; }
-  int is_key_link(std::string_view label) const;
-  void golink(std::string_view label);
-  int run_function(const std::uint8_t* target);
-  void key_link(std::uint16_t key);
+  bool is_key_link(std::string_view label) const;
 
  private:
   // The chunk's valid bytes.
   static std::span<const std::uint8_t> valid_text(const TextBuffer& b);
-  int setup_plain_file(TextBuffer& b, const DocId& d);
+  bool setup_plain_file(TextBuffer& b, const DocId& d);
   // Makes b, the first chunk of the document now in doc_, current at the
   // first text line.
   void commit_first_chunk(TextBuffer& b);
   // Gives the chunks read back to the pool and puts the current document's
   // file back into the file layer; result 0.
-  int refuse(std::initializer_list<TextBuffer*> read);
+  bool refuse(std::initializer_list<TextBuffer*> read);
   void reopen_current();
-  // Follows an entry: runs its function or opens the document it names.
-  void follow(LinkHandle h, std::string_view typed);
 
-  Reader& r_;
+  BufferPool& pool_;
+  Library& library_;
+  Service& service_;
+  TextDisplay& display_;
   CurrentDoc doc_;
   TextPos top_pos_ = 0;  // the first shown line, 0 until found
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 #include "reader/text/link_table.h"
 
@@ -26,10 +27,10 @@ bool fits(std::span<const std::uint8_t> chunk, std::size_t at, std::uint64_t siz
 
 HeaderFault read_document_record(std::span<const std::uint8_t> chunk, DocumentRecord& out) {
   constexpr std::size_t kName = 40;
-  const std::uint64_t size = record_size(chunk, DOC_RECORD_AT);
+  const std::uint64_t size = record_size(chunk, kDocRecordAt);
   // The record must hold the fields read from it up to the parent.
-  if (size < 16 || !fits(chunk, DOC_RECORD_AT, size)) return HeaderFault::damaged;
-  const auto record = chunk.subspan(DOC_RECORD_AT, static_cast<std::size_t>(size));
+  if (size < 16 || !fits(chunk, kDocRecordAt, size)) return HeaderFault::damaged;
+  const auto record = chunk.subspan(kDocRecordAt, static_cast<std::size_t>(size));
   out.display = record[5];
   std::copy_n(record.begin() + 10, 6, out.parent.begin());
   out.name.clear();
@@ -38,7 +39,7 @@ HeaderFault read_document_record(std::span<const std::uint8_t> chunk, DocumentRe
     const auto nul = std::find(name.begin(), name.end(), std::uint8_t{0});
     out.name.assign(name.begin(), nul);
   }
-  out.next_record = DOC_RECORD_AT + record.size();
+  out.next_record = kDocRecordAt + record.size();
   return HeaderFault::none;
 }
 
@@ -48,9 +49,9 @@ HeaderFault read_link_record(std::span<const std::uint8_t> chunk, std::size_t at
   const std::uint64_t size = record_size(chunk, at);
   if (size == 0) return HeaderFault::damaged;
   if (chunk[at + kRecordType] != 'L') return HeaderFault::none;
-  if (size > LINK_TABLE_SIZE) return HeaderFault::too_many_links;
+  if (size > kLinkTableSize) return HeaderFault::too_many_links;
   // The record must hold its entry count and lie wholly in the chunk.
-  if (size < LINK_ENTRIES_AT || !fits(chunk, at, size)) return HeaderFault::damaged;
+  if (size < kLinkEntriesAt || !fits(chunk, at, size)) return HeaderFault::damaged;
   out.link_record = at;
   out.link_record_size = static_cast<std::size_t>(size);
   return HeaderFault::none;

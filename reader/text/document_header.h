@@ -26,7 +26,7 @@
 
 namespace lumo {
 
-inline constexpr std::size_t DOC_RECORD_AT = 10;
+inline constexpr std::size_t kDocRecordAt = 10;
 
 enum class HeaderFault {
   none,

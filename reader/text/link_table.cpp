@@ -3,27 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_codes.h"
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
 
-bool Legend::append(std::string_view text, std::size_t limit) {
-  limit = std::min(limit, kCapacity);
-  if (size_ + text.size() > limit) return false;
-  std::memcpy(chars_.data() + size_, text.data(), text.size());
-  size_ += text.size();
-  chars_[size_] = '\0';
-  return true;
-}
-
-void Legend::cut(std::size_t length) {
-  size_ = std::min(size_, length);
-  chars_[size_] = '\0';
-}
-
 bool LinkTable::load(std::span<const std::uint8_t> record) {
   clear();
-  if (record.size() > LINK_TABLE_SIZE) return false;
+  if (record.size() > kLinkTableSize) return false;
   std::copy(record.begin(), record.end(), table_.begin());
   end_ = record.size();
   return true;
@@ -35,13 +23,13 @@ void LinkTable::clear() {
 }
 
 std::size_t LinkTable::entries_held() const {
-  return end_ < LINK_ENTRIES_AT ? 0 : (end_ - LINK_ENTRIES_AT) / LINK_ENTRY_SIZE;
+  return end_ < kLinkEntriesAt ? 0 : (end_ - kLinkEntriesAt) / kLinkEntrySize;
 }
 
 bool LinkTable::valid(LinkHandle h) const {
-  if (h < LINK_ENTRIES_AT + 1) return false;
-  const std::size_t entry = h - 1 - LINK_ENTRIES_AT;
-  return entry % LINK_ENTRY_SIZE == 0 && entry / LINK_ENTRY_SIZE < entries_held();
+  if (h < kLinkEntriesAt + 1) return false;
+  const std::size_t entry = h - 1 - kLinkEntriesAt;
+  return entry % kLinkEntrySize == 0 && entry / kLinkEntrySize < entries_held();
 }
 
 std::string_view LinkTable::link_label(LinkHandle h) const {
@@ -54,7 +42,7 @@ const std::uint8_t* LinkTable::target(LinkHandle h) const { return valid(h) ? ta
 
 LinkHandle LinkTable::find_link(std::string_view text) const {
   for (std::size_t i = 0; i < entries_held(); ++i) {
-    const auto h = static_cast<LinkHandle>(LINK_ENTRIES_AT + 1 + i * LINK_ENTRY_SIZE);
+    const auto h = static_cast<LinkHandle>(kLinkEntriesAt + 1 + i * kLinkEntrySize);
     if (prefix_match(link_label(h), text)) return h;
   }
   return 0;
@@ -63,7 +51,7 @@ LinkHandle LinkTable::find_link(std::string_view text) const {
 LinkHandle LinkTable::next_link(LinkHandle h) const {
   if (empty()) return 0;
   if (h == 0) return find_link("");
-  const auto next = static_cast<LinkHandle>(h + LINK_ENTRY_SIZE);
+  const auto next = static_cast<LinkHandle>(h + kLinkEntrySize);
   return valid(next) ? next : 0;
 }
 
@@ -74,12 +62,12 @@ LinkHandle LinkTable::prev_link(LinkHandle h) const {
 }
 
 std::uint16_t LinkTable::counted_entries() const {
-  if (end_ < LINK_ENTRIES_AT) return 0;
+  if (end_ < kLinkEntriesAt) return 0;
   return static_cast<std::uint16_t>(std::min<std::size_t>(get_be16(table_.data() + 5), entries_held()));
 }
 
 std::array<std::uint8_t, 2> LinkTable::label_bytes(std::size_t i) const {
-  const std::size_t at = LINK_ENTRIES_AT + 1 + i * LINK_ENTRY_SIZE;
+  const std::size_t at = kLinkEntriesAt + 1 + i * kLinkEntrySize;
   return {table_[at], table_[at + 1]};
 }
 
@@ -88,12 +76,18 @@ namespace {
 // The name the legend gives a key label; empty for keys it does not name.
 std::string_view key_name(int key) {
   switch (key) {
-    case 27: return "<Esc>";
-    case 0x13B: return "<F1>";
-    case 0x13C: return "<F2>";
-    case 0x13D: return "<F3>";
-    case 0x13E: return "<F4>";
-    default: return {};
+    case key::Esc:
+      return "<Esc>";
+    case key::F1:
+      return "<F1>";
+    case key::F2:
+      return "<F2>";
+    case key::F3:
+      return "<F3>";
+    case key::F4:
+      return "<F4>";
+    default:
+      return {};
   }
 }
 
@@ -113,7 +107,7 @@ std::int16_t append_labels(const LinkTable& table, Legend& legend) {
     if (b1 >= 128) key = b1 - 256;
     std::array<char, 8> text{' '};
     std::size_t n = 1;
-    if (key < 32 || (key >= 256 && key <= 511)) {
+    if (key < ' ' || (key >= key::FirstExtended && key <= key::LastExtended)) {
       const std::string_view name = key_name(key);
       std::copy(name.begin(), name.end(), text.begin() + 1);
       n += name.size();
@@ -139,7 +133,7 @@ void cut_legend(Legend& legend) {
 }
 
 std::optional<int> function_number(const std::uint8_t* target) {
-  if (get_be16(target) != FUNCTION_VOLUME) return std::nullopt;
+  if (get_be16(target) != kFunctionVolume) return std::nullopt;
   const auto low = static_cast<std::uint16_t>(get_be32(target + 2) & 0xFFFF);
   return -static_cast<int>(static_cast<std::int16_t>(low));
 }

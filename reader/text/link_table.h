@@ -21,33 +21,16 @@
 #include <span>
 #include <string_view>
 
+#include "reader/text/legend.h"
+
 namespace lumo {
 
-inline constexpr std::size_t LINK_TABLE_SIZE = 512;
-inline constexpr std::size_t LINK_ENTRY_SIZE = 9;
-inline constexpr std::size_t LINK_ENTRIES_AT = 7;
-inline constexpr std::uint16_t FUNCTION_VOLUME = 0xFFFF;
+inline constexpr std::size_t kLinkTableSize = 512;
+inline constexpr std::size_t kLinkEntrySize = 9;
+inline constexpr std::size_t kLinkEntriesAt = 7;
+inline constexpr std::uint16_t kFunctionVolume = 0xFFFF;
 
 using LinkHandle = std::uint16_t;
-
-// The labels of a link record, each after a blank, as the "Valid links are"
-// reply shows them; at most 255 characters.
-class Legend {
- public:
-  static constexpr std::size_t kCapacity = 255;
-
-  std::string_view view() const { return {chars_.data(), size_}; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-  // Appends the text when it fits within `limit` characters in all; false when not.
-  bool append(std::string_view text, std::size_t limit = kCapacity);
-  // Ends the text at `length` (no longer than it is).
-  void cut(std::size_t length);
-
- private:
-  std::array<char, kCapacity + 1> chars_{};
-  std::size_t size_ = 0;
-};
 
 class LinkTable {
  public:
@@ -76,7 +59,7 @@ class LinkTable {
   std::size_t entries_held() const;
   bool valid(LinkHandle h) const;
 
-  std::array<std::uint8_t, LINK_TABLE_SIZE> table_{};
+  std::array<std::uint8_t, kLinkTableSize> table_{};
   std::size_t end_ = 0;  // L + 4, or 0 when there are no links
 };
 

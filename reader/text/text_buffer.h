@@ -15,10 +15,10 @@
 
 namespace lumo {
 
-inline constexpr std::size_t NBUFS = 4;           // buffers in the pool, fixed
-inline constexpr std::size_t CHUNK_MAX = 4096;    // valid text bytes a chunk may hold
-inline constexpr std::size_t TEXT_AREA = 4097;    // text bytes, the closing line feed included
-inline constexpr std::uint8_t LINE_FEED = 0x0A;
+inline constexpr std::size_t NBUFS = 4;         // buffers in the pool, fixed
+inline constexpr std::size_t kChunkMax = 4096;  // valid text bytes a chunk may hold
+inline constexpr std::size_t TEXT_AREA = 4097;  // text bytes, the closing line feed included
+inline constexpr std::uint8_t kLineFeed = 0x0A;
 
 // The two links of the pool's circular list; the pool head has only these.
 struct BufferLinks {
@@ -27,11 +27,11 @@ struct BufferLinks {
 };
 
 struct TextBuffer : BufferLinks {
-  DocId doc;                  // the document whose chunk this is
-  std::uint16_t at_end = 0;   // 1 when the chunk reaches the end of its document
-  std::uint16_t locked = 0;   // never reused while not 0 (nothing sets it)
-  std::int32_t start = 0;     // document offset of the chunk's first byte
-  std::uint16_t length = 0;   // valid text bytes
+  DocId doc;                                       // the document whose chunk this is
+  bool at_end = false;                             // the chunk reaches the end of its document
+  bool locked = false;                             // never reused while set (nothing sets it)
+  std::int32_t start = 0;                          // document offset of the chunk's first byte
+  std::uint16_t length = 0;                        // valid text bytes
   std::array<std::uint8_t, 1 + TEXT_AREA> area{};  // guard, then text
 
   std::uint8_t* text() { return area.data() + 1; }

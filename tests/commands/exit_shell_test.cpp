@@ -1,4 +1,5 @@
 // Leaving the reader: the exit prompt and the shell escape.
+#include "platform/headless/scripted_run.h"
 #include "tests/commands/scenario.h"
 
 namespace lumo::testing {
@@ -16,13 +17,7 @@ TEST_F(ExitShell, YesOrEnterEndsTheProgram) {
   for (KeyCode answer : {KeyCode{'y'}, KeyCode{'Y'}, key::Enter}) {
     TestReader fresh;
     fresh.pc.push_keys({key::AltX, answer});
-    int status = -1;
-    try {
-      fresh.reader.startup.run(Options{});
-    } catch (const ProcessExit& e) {
-      status = e.status;
-    } catch (const KeysExhausted&) {
-    }
+    const int status = run_scripted([&] { fresh.reader.startup.run(Options{}); }).exit_status.value_or(-1);
     EXPECT_EQ(status, 0) << answer;
     EXPECT_EQ(fresh.pc.screen_text(), std::string(24, '\n')) << "a cleared screen";
   }

@@ -1,4 +1,5 @@
 // The command loop: who takes a key, the key table, type-ahead, the banner.
+#include "platform/key_codes.h"
 #include "build_stamp.h"
 #include "reader/control/key_table.h"
 #include "tests/commands/scenario.h"
@@ -106,7 +107,7 @@ TEST_F(KeyLoop, SearchKeysReachTheSearchAndEveryViewChangeResetsItsPlace) {
   hdx::Library lib = library();
   lib.keys.push_back({key::F1, "**Other"});
   write(lib);
-  start({0x15A});  // Shift-F7
+  start({key::ShiftF7});  // Shift-F7
   EXPECT_EQ(message(), "No index search has been done.");
   Search& search = t.reader.search;
   search.set_search_pos(500);

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/headless/scripted_run.h"
+
 namespace lumo::testing {
 
 std::string numbered_lines(int count, const std::string& word) {
@@ -26,12 +28,7 @@ void Scenario::write(const hdx::Library& lib) {
 }
 
 void Scenario::run(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const KeysExhausted&) {
-  } catch (const ProcessExit& e) {
-    exit_status = e.status;
-  }
+  if (const ScriptedRunEnd end = run_scripted(body); end.exited()) exit_status = end.exit_status;
 }
 
 void Scenario::start(const std::vector<KeyCode>& keys) {

@@ -9,7 +9,7 @@ TEST(ParseOptions, CommandLines) {
   struct Case {
     std::vector<std::string> args;
     std::string base_name;
-    std::string colour_file;
+    std::string color_file;
     bool retrace_wait;
   };
   const Case cases[] = {
@@ -25,7 +25,7 @@ TEST(ParseOptions, CommandLines) {
     const ParsedOptions parsed = parse_options(c.args);
     EXPECT_FALSE(parsed.invalid_option);
     EXPECT_EQ(parsed.options.base_name, c.base_name);
-    EXPECT_EQ(parsed.options.colour_file_name, c.colour_file);
+    EXPECT_EQ(parsed.options.color_file_name, c.color_file);
     EXPECT_EQ(parsed.options.retrace_wait, c.retrace_wait);
   }
 }

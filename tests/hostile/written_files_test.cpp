@@ -72,7 +72,7 @@ class WrittenFiles : public HostileTest {
     RunEnd end;
     end.fatal_code = fatal_code_of(t, [&] {
       Options o;
-      o.colour_file_name = colour_file;
+      o.color_file_name = colour_file;
       t.reader.startup.run(o);
     });
     return end;
@@ -140,7 +140,7 @@ TEST_F(WrittenFiles, ColourFileThatIsNotAPlainFileOfItsOwn) {
     r.pc.push_keys({key::AltF9, key::F10});
     const std::string code = fatal_code_of(r, [&] {
       Options o;
-      o.colour_file_name = c.name;
+      o.color_file_name = c.name;
       r.reader.startup.run(o);
     });
     EXPECT_EQ(code, "");

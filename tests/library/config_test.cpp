@@ -51,7 +51,7 @@ void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
 
 class ConfigTable : public ::testing::TestWithParam<ConfigCase> {};
 
-TEST_P(ConfigTable, GivesConfigurationOrError) {
+TEST_P(ConfigTable, Reads) {
   const ConfigCase& c = GetParam();
   TempDir dir(true);
   dir.write("lib.cfg", c.text);

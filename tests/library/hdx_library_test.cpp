@@ -10,6 +10,7 @@
 #include "hdx/lz.h"
 #include "reader/library/lz_decoder.h"
 #include "reader/library/volume_format.h"
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 #include "tests/library/library_fixture.h"
 

@@ -38,7 +38,7 @@ class Names : public ::testing::Test, public LibraryFixture {
     id.bytes.fill(0x55);
     const int r = library().find_name(name, id);
     if (r == 0) return id == DocId{} ? "-" : "not cleared";
-    if (id.kind() == DOCID_PLAIN_FILE) return "file:" + std::string(id.file_name());
+    if (id.kind() == kDocidPlainFile) return "file:" + std::string(id.file_name());
     return std::to_string(docid_volume(id)) + ":" + std::to_string(docid_offset(id));
   }
   std::string at(int volume, const VolumeImage& v, std::size_t i) {
@@ -211,7 +211,7 @@ TEST_F(Names, ConfigKeyLinks) {
   EXPECT_EQ(link(317, in_man), "-");  // not bound
   // With no document set up yet the current docid is all zero: volume 0.
   DocId id;
-  EXPECT_NE(library().configkeylink(315, id), 0);
+  EXPECT_NE(library().configkeylink(315, id, t.reader.document.ref()), 0);
   EXPECT_EQ(id, docid_for(3, vol3.offsets[0]));
   EXPECT_EQ(testing::fatal_code_of(t, [&] { link(315, docid_for(9, 4)); }), "vu864");
 }

@@ -94,7 +94,7 @@ TEST_F(OpenDocument, PlainFiles) {
 
 TEST_F(OpenDocument, MemoryDocument) {
   DocId memory;
-  memory.bytes[0] = DOCID_MEMORY;
+  memory.bytes[0] = kDocidMemory;
   ASSERT_EQ(select(docid_for(1, plain.offsets[1])), 1);
   EXPECT_EQ(select(memory), 0);  // no search has run
   EXPECT_EQ(read_open_document(), testing::stored_document(plain, 1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo::testing {

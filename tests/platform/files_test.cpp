@@ -1,3 +1,4 @@
+#include "platform/key_codes.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(FileSystem, SeveralSpellingsTakeTheFirstInByteOrder) {
 TEST(HeadlessPc, TypeAheadIsOnlyWhatABurstHolds) {
   HeadlessPc pc;
   pc.push_keys({'a'});
-  pc.push_burst({'b', 'c', 0x13B});
+  pc.push_burst({'b', 'c', key::F1});
   EXPECT_FALSE(pc.key_waiting());
   EXPECT_EQ(pc.read_key(), 'a');
   EXPECT_FALSE(pc.key_waiting()) << "a key waited for arrives alone";

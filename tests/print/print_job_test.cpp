@@ -1,5 +1,6 @@
 // The print job: a document of a small library printed to a file device
 // (or a stand-in spooler), the bytes compared exactly.
+#include "platform/key_codes.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -242,8 +243,8 @@ TEST_F(PrintJobTest, PlainFileGetsNoNotice) {
 TEST_F(PrintJobTest, KeyStopsTheJobAndTheClosingStepsAreSent) {
   settings("bp 65\nep 66\n");
   open_text(numbered_lines(200));
-  t.pc.push_burst({0x13F, 'q'});  // F5, then a key typed while printing
-  ASSERT_EQ(t.pc.read_key(), 0x13F);
+  t.pc.push_burst({key::F5, 'q'});  // F5, then a key typed while printing
+  ASSERT_EQ(t.pc.read_key(), key::F5);
   dir.write("print.ftr", "END");
   EXPECT_EQ(printed(), "A\r\n\r\n" + notice_lines(5) + "END" + "\f" + "B");
   EXPECT_THAT(message(), HasSubstr("Print stopped by user."));

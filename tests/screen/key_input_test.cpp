@@ -21,9 +21,9 @@ TEST_P(GetKeyTable, ComposesAndSwitches) {
   const KeyCase& c = GetParam();
   t.pc.push_keys(c.typed);
   std::vector<KeyCode> got;
-  while (t.pc.keys_left() > 0) got.push_back(video().get_key());
+  while (t.pc.keys_left() > 0) got.push_back(t.reader.keyboard.get_key());
   EXPECT_EQ(got, c.got);
-  EXPECT_EQ(video().debug_mode(), c.debug_after);
+  EXPECT_EQ(t.reader.keyboard.debug_mode(), c.debug_after);
 }
 
 const KeyCase kKeyCases[] = {
@@ -40,10 +40,10 @@ const KeyCase kKeyCases[] = {
     {"CapitalNTilde", {kBq, 'N', '~'}, {0xA5}, false},
     {"CapitalCCedilla", {kBq, 'C', ','}, {0x80}, false},
     {"BaseIsCaseSensitive", {kBq, 'c', ':'}, {':'}, false},
-    {"PlainKeysPass", {'a', 0x13B, 0x12D}, {'a', 0x13B, 0x12D}, false},
-    {"CtrlF8OnlySwitches", {0x165, 'a'}, {'a'}, true},
-    {"CtrlF8TwiceSwitchesBack", {0x165, 0x165, 'a'}, {'a'}, false},
-    {"CtrlF8InsideAComposition", {0x165, kBq, 0x165, 'e', 0x165, '\''}, {0x82}, true},
+    {"PlainKeysPass", {'a', key::F1, key::AltX}, {'a', key::F1, key::AltX}, false},
+    {"CtrlF8OnlySwitches", {key::CtrlF8, 'a'}, {'a'}, true},
+    {"CtrlF8TwiceSwitchesBack", {key::CtrlF8, key::CtrlF8, 'a'}, {'a'}, false},
+    {"CtrlF8InsideAComposition", {key::CtrlF8, kBq, key::CtrlF8, 'e', key::CtrlF8, '\''}, {0x82}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, GetKeyTable, ::testing::ValuesIn(kKeyCases),

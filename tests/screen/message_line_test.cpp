@@ -50,7 +50,7 @@ TEST_F(ScreenTest, MessageLongerThanTheLineIsCutAtColumn79) {
   EXPECT_EQ(t.pc.cursor_col(), 79);
 }
 
-TEST_F(ScreenTest, MessageMarkupIsShownInTheBottomColour) {
+TEST_F(ScreenTest, MessageMarkupIsShownInTheBottomColor) {
   screen().show_message("Press [Y] to go");
   EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 16), " Press  Y  to go");
   EXPECT_EQ(attr_letters(24, 0, 80), std::string(80, 'B'));

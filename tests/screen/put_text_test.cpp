@@ -10,15 +10,15 @@ struct PutTextCase {
   const char* name;
   std::string text;
   bool bar_ends;
-  std::string shown;        // row 0, trailing blanks cut
-  std::string attrs;        // attribute letters of the shown cells
+  std::string shown;  // row 0, trailing blanks cut
+  std::string attrs;  // attribute letters of the shown cells
   std::uint8_t ended_by;
   int cursor_col;
 };
 
 class PutTextTable : public ScreenTest, public ::testing::WithParamInterface<PutTextCase> {};
 
-TEST_P(PutTextTable, ShowsCellsAndReturnsTheEndCharacter) {
+TEST_P(PutTextTable, Cells) {
   const PutTextCase& c = GetParam();
   video().set_bar_terminator(c.bar_ends);
   video().set_cursor(0, 0);
@@ -39,13 +39,26 @@ const PutTextCase kPutTextCases[] = {
     {"CarriageReturnEnds", std::string("ab\rcd"), false, "ab", "NN", '\r', 2},
     {"LineFeedEnds", std::string("ab\ncd"), false, "ab", "NN", '\n', 2},
     {"NulEnds", std::string("ab\0cd", 5), false, "ab", "NN", 0, 2},
-    {"Code14Ends", std::string("ab\x14" "cd"), false, "ab", "NN", 0x14, 2},
-    {"Code1FEnds", std::string("ab\x1f" "cd"), false, "ab", "NN", 0x1F, 2},
-    {"BlankMarks", std::string("a\x1e" "b\xfa" "c"), false, "a b c", "NNNNN", 0, 5},
+    {"Code14Ends",
+     std::string("ab\x14"
+                 "cd"),
+     false, "ab", "NN", 0x14, 2},
+    {"Code1FEnds",
+     std::string("ab\x1f"
+                 "cd"),
+     false, "ab", "NN", 0x1F, 2},
+    {"BlankMarks",
+     std::string("a\x1e"
+                 "b\xfa"
+                 "c"),
+     false, "a b c", "NNNNN", 0, 5},
     {"BracketsHighlightTheWord", "go [here] now", false, "go  here  now", "NNNHHHHHHNNNN", 0, 13},
     {"HighlightedBlankMarkOff", "[a]", false, " a", "HHH", 0, 3},
     {"HighlightLastsToTheEnd", "[ab", false, " ab", "HHH", 0, 3},
-    {"EscapeShowsAnyClass", "\\]\\\x08" "x", false, "]\x08x", "NNN", 0, 3},
+    {"EscapeShowsAnyClass",
+     "\\]\\\x08"
+     "x",
+     false, "]\x08x", "NNN", 0, 3},
     {"EscapedBarShownWhileOn", "a\\|b|c", true, "a|b", "NNN", '|', 3},
     {"BackslashAtTheEndEndsIt", "ab\\", false, "ab", "NN", 0, 2},
     {"BackslashBeforeLineFeedEndsIt", "ab\\\ncd", false, "ab", "NN", '\n', 2},
@@ -72,7 +85,7 @@ TEST_F(ScreenTest, PutTextWritesOnTheCursorRowFromTheCursorColumn) {
   EXPECT_EQ(t.pc.cursor_col(), 13);
 }
 
-TEST_F(ScreenTest, PutTextOnTheMessageLineUsesTheBottomColourForBothKinds) {
+TEST_F(ScreenTest, PutTextOnTheMessageLineUsesTheBottomColorForBothKinds) {
   video().set_cursor(24, 0);
   video().put_text("a[b]c");
   EXPECT_EQ(t.pc.row_trimmed(24), "a b c");
@@ -82,7 +95,9 @@ TEST_F(ScreenTest, PutTextOnTheMessageLineUsesTheBottomColourForBothKinds) {
 TEST_F(ScreenTest, PutTextIsClippedAtColumn79) {
   fill_rows_with_letters();
   video().set_cursor(3, 77);
-  EXPECT_EQ(video().put_text("abcdefg\\x[y]\x1e" "z\b\bq"), 0);
+  EXPECT_EQ(video().put_text("abcdefg\\x[y]\x1e"
+                             "z\b\bq"),
+            0);
   EXPECT_EQ(t.pc.row_text(3).substr(76), "Dabc");
   EXPECT_EQ(t.pc.row_text(4), std::string(80, 'E'));
   EXPECT_EQ(t.pc.cursor_col(), 79);
@@ -154,8 +169,9 @@ struct HasCharCase {
 
 TEST_F(ScreenTest, TextHasCharStopsAtTheEndCharacter) {
   const HasCharCase cases[] = {
-      {'b', "abc", false, true},   {'c', "ab\ncd", false, false}, {'x', "a|x", true, false},
-      {'x', "a|x", false, true},   {'|', "a|x", true, true},      {'z', "", false, false},
+      {'b', "abc", false, true},    {'c', "ab\ncd", false, false},
+      {'x', "a|x", true, false},    {'x', "a|x", false, true},
+      {'|', "a|x", true, true},     {'z', "", false, false},
       {'d', "ab\rd", false, false}, {'c', std::string("ab\0c", 4), false, false},
   };
   for (const HasCharCase& c : cases) {

@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kSelect = 0x5B;
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
-    ColorSet& c = t.reader.colours.colors();
+    ColorSet& c = t.reader.colors.colors();
     c.main = kMain;
     c.highlight = kHighlight;
     c.bottom_line = kBottom;
@@ -33,11 +33,21 @@ class ScreenTest : public ::testing::Test {
     std::string out;
     for (int col = first; col < first + count; ++col) {
       switch (t.pc.attr_at(row, col)) {
-        case kMain: out += 'N'; break;
-        case kHighlight: out += 'H'; break;
-        case kBottom: out += 'B'; break;
-        case kSelect: out += 'S'; break;
-        default: out += '?'; break;
+        case kMain:
+          out += 'N';
+          break;
+        case kHighlight:
+          out += 'H';
+          break;
+        case kBottom:
+          out += 'B';
+          break;
+        case kSelect:
+          out += 'S';
+          break;
+        default:
+          out += '?';
+          break;
       }
     }
     return out;

@@ -1,3 +1,4 @@
+#include "reader/print/printer_status.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace lumo::testing {
@@ -72,10 +73,10 @@ TEST_F(ScreenTest, VideoSegmentIsFixedByTheFirstWrite) {
   EXPECT_EQ(video().video_segment(), 0);
   video().set_cursor(24, 0);
   video().put_text("x");
-  EXPECT_EQ(video().video_segment(), kColourSegment);
+  EXPECT_EQ(video().video_segment(), kColorSegment);
   t.pc.set_video_mode(7);
   video().put_text("y");
-  EXPECT_EQ(video().video_segment(), kColourSegment);
+  EXPECT_EQ(video().video_segment(), kColorSegment);
 }
 
 TEST_F(ScreenTest, FillAttributesKeepsCharactersAndIsClipped) {
@@ -92,7 +93,7 @@ TEST_F(ScreenTest, FillAttributesKeepsCharactersAndIsClipped) {
   EXPECT_EQ(t.pc.attr_at(24, 79), 0x33);
 }
 
-TEST_F(ScreenTest, ClearOperationsUseTheirColours) {
+TEST_F(ScreenTest, ClearOperationsUseTheirColors) {
   fill_rows_with_letters();
   video().clear_rows(3, 4);
   EXPECT_EQ(t.pc.row_trimmed(3), "");
@@ -113,7 +114,7 @@ TEST_F(ScreenTest, ClearOperationsUseTheirColours) {
 }
 
 TEST_F(ScreenTest, ScreenInitTakesModeThreeAndTheBorderAndRestoreGivesTheModeBack) {
-  t.reader.colours.colors().border = 0x04;
+  t.reader.colors.colors().border = 0x04;
   t.pc.set_video_mode(7);
   video().set_bar_terminator(true);
   video().screen_init();
@@ -129,9 +130,9 @@ TEST_F(ScreenTest, ScreenInitTakesModeThreeAndTheBorderAndRestoreGivesTheModeBac
 
 TEST_F(ScreenTest, CharClassesOfTheMarkup) {
   const std::pair<int, CharClass> cases[] = {
-      {0x00, CC_END},   {0x0A, CC_END},    {0x0D, CC_END},      {0x14, CC_END},      {0x1F, CC_END},
-      {0x08, CC_ERASE}, {0x1E, CC_BLANK},  {0xFA, CC_BLANK},    {'\\', CC_ESCAPE},   {'[', CC_MARK_ON},
-      {']', CC_MARK_OFF}, {'|', CC_TEXT},  {0x09, CC_TEXT},     {0xFF, CC_TEXT},     {' ', CC_TEXT},
+      {0x00, CC_END},     {0x0A, CC_END},   {0x0D, CC_END},   {0x14, CC_END},    {0x1F, CC_END},
+      {0x08, CC_ERASE},   {0x1E, CC_BLANK}, {0xFA, CC_BLANK}, {'\\', CC_ESCAPE}, {'[', CC_MARK_ON},
+      {']', CC_MARK_OFF}, {'|', CC_TEXT},   {0x09, CC_TEXT},  {0xFF, CC_TEXT},   {' ', CC_TEXT},
   };
   for (const auto& [c, cls] : cases) EXPECT_EQ(video().char_class(static_cast<std::uint8_t>(c)), cls) << c;
   video().set_bar_terminator(true);
@@ -145,7 +146,7 @@ TEST_F(ScreenTest, PrinterReadyOnlyForTheReadyStatuses) {
                                                  {0xD0, false}, {0x30, false}, {0x00, false}};
   for (const auto& [status, ready] : cases) {
     t.pc.set_printer_status(status);
-    EXPECT_EQ(video().printer_ready(), ready) << int(status);
+    EXPECT_EQ(printer_ready(t.pc), ready) << int(status);
   }
 }
 

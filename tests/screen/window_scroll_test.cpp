@@ -11,7 +11,7 @@ class WindowScrollTest : public ScreenTest {
   // Shows lines first..first+count-1 from the top of a cleared body.
   void show_lines(int first, int count) {
     screen().win_clear();
-    for (int n = first; n < first + count; ++n) t.reader.document.show_line(line_pos(n));
+    for (int n = first; n < first + count; ++n) t.reader.screen.show_line(line_pos(n));
   }
 
   const Window& w() { return screen().window(); }
@@ -29,7 +29,7 @@ TEST_F(WindowScrollTest, ScrollDownOnAFullBodyDropsTheLastLine) {
   EXPECT_EQ(t.pc.row_trimmed(1), numbered_line(5));
   EXPECT_EQ(t.pc.row_trimmed(23), numbered_line(27));
 
-  t.reader.document.show_line(line_pos(4));
+  t.reader.screen.show_line(line_pos(4));
   EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(4));
   EXPECT_EQ(screen().win_first_shown(), line_pos(4));
   EXPECT_EQ(screen().win_last_shown(), line_pos(27));
@@ -52,7 +52,7 @@ TEST_F(WindowScrollTest, ScrollUpMakesRoomAtTheBottomAndMovesTheFirstLine) {
   EXPECT_EQ(screen().win_cursor_row(), 23);
   EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(1));
   EXPECT_EQ(t.pc.row_trimmed(23), "");
-  t.reader.document.show_line(line_pos(24));
+  t.reader.screen.show_line(line_pos(24));
   EXPECT_EQ(t.pc.row_trimmed(23), numbered_line(24));
   EXPECT_EQ(screen().win_last_shown(), line_pos(24));
   EXPECT_TRUE(screen().win_full());
@@ -63,7 +63,7 @@ TEST_F(WindowScrollTest, ScrollingUnderAHeaderMovesOnlyTheBody) {
   screen().win_set_header(2);
   screen().win_set_body_top(line_pos(2));
   screen().win_clear();
-  for (int n = 2; n < 24; ++n) t.reader.document.show_line(line_pos(n));
+  for (int n = 2; n < 24; ++n) t.reader.screen.show_line(line_pos(n));
   ASSERT_TRUE(screen().win_full());
   screen().win_scroll_up();
   EXPECT_EQ(t.pc.row_trimmed(0), numbered_line(0));

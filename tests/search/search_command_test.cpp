@@ -1,5 +1,6 @@
 // F7 and Shift-F7 on libraries written by hdx_writer: the Search Buffer
 // built from an index, the search within a document, the pattern prompt.
+#include "platform/key_codes.h"
 #include "tests/commands/scenario.h"
 
 namespace lumo::testing {
@@ -7,7 +8,7 @@ namespace {
 
 using hdx::Kind;
 
-constexpr KeyCode F7 = 0x141, ShiftF7 = 0x15A, Backspace = 0x08;
+constexpr KeyCode F7 = key::F7, ShiftF7 = key::ShiftF7, Backspace = key::Backspace;
 
 class SearchCommand : public Scenario {
  protected:
@@ -49,7 +50,7 @@ TEST_F(SearchCommand, IndexSearchKeepsParentsAndSubEntries) {
   // The index's own title line is no outline entry; its header records come along.
   const std::vector<std::string> dogs = {"Index Search Buffer", "Animals", "Dogs", "Breeds"};
   EXPECT_EQ(shown_rows(), dogs);
-  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
   EXPECT_TRUE(t.reader.document.is_index()) << "set up like the index it came from";
 
   press({key::F6});
@@ -134,7 +135,7 @@ TEST_F(SearchCommand, PromptEditing) {
   // 64 characters end the input without Enter: the next key is a command.
   std::vector<KeyCode> long_pattern{F7};
   for (int i = 0; i < 64; ++i) long_pattern.push_back('z');
-  long_pattern.push_back(0x12F);  // Alt-V, the build banner
+  long_pattern.push_back(key::AltV);  // Alt-V, the build banner
   press(long_pattern);
   EXPECT_EQ(t.reader.search.search_pattern(), std::string(64, 'z'));
   EXPECT_EQ(message().substr(0, 12), "LUMO created");
@@ -146,7 +147,7 @@ TEST_F(SearchCommand, TruncatesASearchBufferThatWouldOutgrowItsBlock) {
   write(one_volume({{.name = "Index", .kind = Kind::Index, .text = text}}, "Index"));
   start(f7("hit"));
   EXPECT_EQ(message(), "Too many items -- search truncated.");
-  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
   EXPECT_LE(t.reader.library.memdoc_length(), 4096);
   press({key::End});
   EXPECT_EQ(message(), "End of document.");

@@ -34,7 +34,8 @@ TEST(FatalError, ShowsTheReportWaitsForAKeyAndEndsWithStatusOne) {
   EXPECT_EQ(t.pc.keys_left(), 0u);
   // The report itself is kept for the real standard error.
   const std::string& report = t.pc.exit_report();
-  EXPECT_EQ(report.rfind(std::string("Error code: vu36 ") + stamp::kBuildDate + " " + stamp::kBuildTime + "\n\n"
+  EXPECT_EQ(report.rfind(std::string("Error code: vu36 ") + stamp::kBuildDate + " " + stamp::kBuildTime +
+                             "\n\n"
                              "Out of memory.\n\nCannot continue.\n\n",
                          0),
             0u);
@@ -102,13 +103,13 @@ TEST(Xcalloc, RefusesProductsOver16Bits) {
 
 TEST(Messages, RefusalsRingTheBell) {
   TestReader t;
-  t.reader.service.invalid_key();
+  t.reader.screen.invalid_key();
   EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 13), " Invalid key.");
   EXPECT_EQ(t.pc.bells(), 1);
-  t.reader.service.invalid_selection();
+  t.reader.screen.invalid_selection();
   EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 19), " Invalid selection.");
   EXPECT_EQ(t.pc.bells(), 2);
-  t.reader.service.end_of_document();
+  t.reader.screen.end_of_document();
   EXPECT_EQ(t.pc.row_trimmed(24).substr(0, 17), " End of document.");
   EXPECT_EQ(t.pc.bells(), 2);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "reader/service/byte_order.h"
 #include "reader/service/docid.h"
 
 namespace lumo {
@@ -34,7 +35,7 @@ TEST(PrefixMatch, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(prefix_match("anything", ""));
   EXPECT_TRUE(prefix_match("", ""));
   EXPECT_FALSE(prefix_match("\x84x", "\x8Ex"));  // Ä is not folded to ä
-  EXPECT_FALSE(prefix_match("[", "{"));           // only A-Z are folded
+  EXPECT_FALSE(prefix_match("[", "{"));          // only A-Z are folded
 }
 
 TEST(CopyUntil, StopsAtSizeStopSetOrEnd) {
@@ -86,13 +87,13 @@ TEST(TrimLineEnd, CutsLineEndsThenBlanks) {
 
 TEST(DocIds, KindsAndTheirNumbers) {
   const DocId vol = docid_for(0x1234, 0x00ABCDEF);
-  EXPECT_EQ(vol.kind(), DOCID_VOLUME);
+  EXPECT_EQ(vol.kind(), kDocidVolume);
   EXPECT_EQ(docid_volume(vol), 0x1234);
   EXPECT_EQ(docid_offset(vol), 0x00ABCDEFu);
 
   DocId file;
   EXPECT_TRUE(docid_make_file(file, "notes.txt"));
-  EXPECT_EQ(file.kind(), DOCID_PLAIN_FILE);
+  EXPECT_EQ(file.kind(), kDocidPlainFile);
   EXPECT_EQ(file.file_name(), "notes.txt");
   EXPECT_EQ(docid_volume(file), 0);
   EXPECT_EQ(docid_offset(file), 0u);

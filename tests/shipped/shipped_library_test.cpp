@@ -62,7 +62,7 @@ TEST_F(ShippedLibrary, IndexSearchBuildsASearchBuffer) {
   ASSERT_EQ(title(), " Index of topics");
   EXPECT_TRUE(t.reader.document.is_index());
   press({key::F7, 'c', 'o', 'l', 'o', 'u', 'r', key::Enter});
-  EXPECT_EQ(t.reader.document.current().ref.kind(), DOCID_MEMORY);
+  EXPECT_EQ(t.reader.document.current().ref.kind(), kDocidMemory);
   EXPECT_TRUE(screen_has("Index Search Buffer"));
   EXPECT_TRUE(screen_has("Alt-F9 colours"));
   EXPECT_TRUE(screen_has("Saving the colours"));

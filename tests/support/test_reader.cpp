@@ -6,14 +6,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/headless/scripted_run.h"
+
 namespace lumo::testing {
 
 std::string fatal_code_of(TestReader& t, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ProcessExit&) {
-  } catch (const KeysExhausted&) {
-  }
+  run_scripted(fn);
   return t.reader.service.last_error_code();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/key_codes.h"
 #include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -45,51 +46,51 @@ class TerminalBytes : public testing::TestWithParam<Case> {};
 TEST_P(TerminalBytes, DecodeToPcKeyCodes) { EXPECT_EQ(decode_at_once(GetParam().bytes), GetParam().keys); }
 
 const Case kXterm[] = {
-    {"F1-F4", "\033OP\033OQ\033OR\033OS", {0x13B, 0x13C, 0x13D, 0x13E}},
-    {"F5-F10", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~", {0x13F, 0x140, 0x141, 0x142, 0x143, 0x144}},
-    {"Shift-F1 Shift-F5 Shift-F7 Shift-F10", "\033[1;2P\033[15;2~\033[18;2~\033[21;2~", {0x154, 0x158, 0x15A, 0x15D}},
-    {"Ctrl-F1 Ctrl-F8 Ctrl-F10", "\033[1;5P\033[19;5~\033[21;5~", {0x15E, 0x165, 0x167}},
-    {"Alt-F1 Alt-F8 Alt-F9 Alt-F10", "\033[1;3P\033[19;3~\033[20;3~\033[21;3~", {0x168, 0x16F, 0x170, 0x171}},
-    {"Alt beats Ctrl beats Shift", "\033[19;8~\033[19;6~", {0x16F, 0x165}},
+    {"F1-F4", "\033OP\033OQ\033OR\033OS", {key::F1, key::F2, key::F3, key::F4}},
+    {"F5-F10", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~", {key::F5, key::F6, key::F7, key::F8, key::F9, key::F10}},
+    {"Shift-F1 Shift-F5 Shift-F7 Shift-F10", "\033[1;2P\033[15;2~\033[18;2~\033[21;2~", {key::ShiftF1, key::ShiftF5, key::ShiftF7, key::ShiftF10}},
+    {"Ctrl-F1 Ctrl-F8 Ctrl-F10", "\033[1;5P\033[19;5~\033[21;5~", {key::CtrlF1, key::CtrlF8, key::CtrlF10}},
+    {"Alt-F1 Alt-F8 Alt-F9 Alt-F10", "\033[1;3P\033[19;3~\033[20;3~\033[21;3~", {key::AltF1, key::AltF8, key::AltF9, key::AltF10}},
+    {"Alt beats Ctrl beats Shift", "\033[19;8~\033[19;6~", {key::AltF8, key::CtrlF8}},
     {"arrows normal and application",
      "\033[A\033[B\033[C\033[D\033OA\033OB\033OC\033OD",
-     {0x148, 0x150, 0x14D, 0x14B, 0x148, 0x150, 0x14D, 0x14B}},
-    {"Home End both forms", "\033[H\033[F\033OH\033OF", {0x147, 0x14F, 0x147, 0x14F}},
-    {"PgUp PgDn Ins Del", "\033[5~\033[6~\033[2~\033[3~", {0x149, 0x151, 0x152, 0x153}},
-    {"Ctrl-arrows", "\033[1;5D\033[1;5C\033[1;5H", {0x173, 0x174, 0x177}},
-    {"Alt-X Alt-V (meta sends escape)", "\033x\033v\033X", {0x12D, 0x12F, 0x12D}},
+     {key::Up, key::Down, key::Right, key::Left, key::Up, key::Down, key::Right, key::Left}},
+    {"Home End both forms", "\033[H\033[F\033OH\033OF", {key::Home, key::End, key::Home, key::End}},
+    {"PgUp PgDn Ins Del", "\033[5~\033[6~\033[2~\033[3~", {key::PgUp, key::PgDn, key::Ins, key::Del}},
+    {"Ctrl-arrows", "\033[1;5D\033[1;5C\033[1;5H", {key::CtrlLeft, key::CtrlRight, key::CtrlHome}},
+    {"Alt-X Alt-V (meta sends escape)", "\033x\033v\033X", {key::AltX, key::AltV, key::AltX}},
     {"Alt letters and digits",
      "\033q\033p\033a\033l\033z\033m\0331\0339\0330",
-     {0x110, 0x119, 0x11E, 0x126, 0x12C, 0x132, 0x178, 0x180, 0x181}},
-    {"Tab Shift-Tab Enter Backspace", "\t\033[Z\r\x7f\x08", {0x09, 0x10F, 0x0D, 0x08, 0x08}},
+     {key::AltQ, key::AltP, key::AltA, key::AltL, key::AltZ, key::AltM, key::Alt1, key::Alt9, key::Alt0}},
+    {"Tab Shift-Tab Enter Backspace", "\t\033[Z\r\x7f\x08", {0x09, key::ShiftTab, 0x0D, 0x08, 0x08}},
     {"Ctrl-C Ctrl-S Ctrl-Z are keys", "\x03\x13\x1a", {0x03, 0x13, 0x1A}},
-    {"Ctrl-Space has no character", std::string("\0", 1), {0x103}},
+    {"Ctrl-Space has no character", std::string("\0", 1), {key::CtrlAt}},
     {"unknown CSI is swallowed", "a\033[99~b\033[?25hc\033[1;2;3Ad\033[200 qe", {'a', 'b', 'c', 'd', 'e'}},
 };
 INSTANTIATE_TEST_SUITE_P(Xterm, TerminalBytes, testing::ValuesIn(kXterm));
 
 const Case kTmux[] = {
-    {"Home End", "\033[1~\033[4~", {0x147, 0x14F}},
-    {"modified F-keys as xterm", "\033[18;2~\033[19;3~\033[19;5~\033[21;3~", {0x15A, 0x16F, 0x165, 0x171}},
-    {"Alt-letter", "\033x", {0x12D}},
+    {"Home End", "\033[1~\033[4~", {key::Home, key::End}},
+    {"modified F-keys as xterm", "\033[18;2~\033[19;3~\033[19;5~\033[21;3~", {key::ShiftF7, key::AltF8, key::CtrlF8, key::AltF10}},
+    {"Alt-letter", "\033x", {key::AltX}},
 };
 INSTANTIATE_TEST_SUITE_P(Tmux, TerminalBytes, testing::ValuesIn(kTmux));
 
 const Case kLinuxConsole[] = {
-    {"F1-F5", "\033[[A\033[[B\033[[C\033[[D\033[[E", {0x13B, 0x13C, 0x13D, 0x13E, 0x13F}},
-    {"F6-F10", "\033[17~\033[21~", {0x140, 0x144}},
-    {"Shift-F3 Shift-F5 Shift-F7 Shift-F10", "\033[25~\033[28~\033[31~\033[34~", {0x156, 0x158, 0x15A, 0x15D}},
-    {"Esc before F8 F9 F10 is Alt", "\033\033[19~\033\033[20~\033\033[21~", {0x16F, 0x170, 0x171}},
-    {"Esc before F1 (console form)", "\033\033[[A", {0x168}},
-    {"Home End", "\033[1~\033[4~", {0x147, 0x14F}},
+    {"F1-F5", "\033[[A\033[[B\033[[C\033[[D\033[[E", {key::F1, key::F2, key::F3, key::F4, key::F5}},
+    {"F6-F10", "\033[17~\033[21~", {key::F6, key::F10}},
+    {"Shift-F3 Shift-F5 Shift-F7 Shift-F10", "\033[25~\033[28~\033[31~\033[34~", {key::ShiftF3, key::ShiftF5, key::ShiftF7, key::ShiftF10}},
+    {"Esc before F8 F9 F10 is Alt", "\033\033[19~\033\033[20~\033\033[21~", {key::AltF8, key::AltF9, key::AltF10}},
+    {"Esc before F1 (console form)", "\033\033[[A", {key::AltF1}},
+    {"Home End", "\033[1~\033[4~", {key::Home, key::End}},
 };
 INSTANTIATE_TEST_SUITE_P(LinuxConsole, TerminalBytes, testing::ValuesIn(kLinuxConsole));
 
 const Case kRxvtAndOthers[] = {
-    {"rxvt Home End", "\033[7~\033[8~", {0x147, 0x14F}},
-    {"rxvt Ctrl and Shift F-keys", "\033[19^\033[19$", {0x165, 0x15B}},
-    {"F1-F5 as CSI 11-15", "\033[11~\033[15~", {0x13B, 0x13F}},
-    {"SS3 with modifier digit", "\033O2P\033O5Q", {0x154, 0x15F}},
+    {"rxvt Home End", "\033[7~\033[8~", {key::Home, key::End}},
+    {"rxvt Ctrl and Shift F-keys", "\033[19^\033[19$", {key::CtrlF8, key::ShiftF8}},
+    {"F1-F5 as CSI 11-15", "\033[11~\033[15~", {key::F1, key::F5}},
+    {"SS3 with modifier digit", "\033O2P\033O5Q", {key::ShiftF1, key::CtrlF2}},
 };
 INSTANTIATE_TEST_SUITE_P(Others, TerminalBytes, testing::ValuesIn(kRxvtAndOthers));
 
@@ -132,7 +133,7 @@ TEST(KeyDecoderTiming, EscThenLetterInsideTheWaitIsAlt) {
   decoder.feed(0x1B, 0);
   EXPECT_EQ(decoder.next(kWait / 2), std::nullopt);
   decoder.feed('x', kWait / 2);
-  EXPECT_EQ(decoder.next(kWait / 2), 0x12D);
+  EXPECT_EQ(decoder.next(kWait / 2), key::AltX);
   EXPECT_EQ(decoder.next(10 * kWait), std::nullopt);
 }
 
@@ -147,8 +148,8 @@ TEST(KeyDecoderTiming, EscThenLetterAfterTheWaitAreTwoKeys) {
 
 TEST(KeyDecoderTiming, EscEscIsEscThenWhatFollows) {
   EXPECT_EQ(decode_then_wait("\033\033"), (Keys{0x1B, 0x1B}));
-  EXPECT_EQ(decode_at_once("\033\033x"), (Keys{0x1B, 0x12D}));
-  EXPECT_EQ(decode_at_once("\033\033[A"), (Keys{0x1B, 0x148}));
+  EXPECT_EQ(decode_at_once("\033\033x"), (Keys{0x1B, key::AltX}));
+  EXPECT_EQ(decode_at_once("\033\033[A"), (Keys{0x1B, key::Up}));
   EXPECT_EQ(decode_then_wait("\033\033\033"), (Keys{0x1B, 0x1B, 0x1B}));
 }
 
@@ -157,7 +158,7 @@ TEST(KeyDecoderTiming, EscAfterTheWaitDoesNotMakeTheFKeyAlt) {
   decoder.feed(0x1B, 0);
   decoder.feed("\033[19~", kWait * 3);
   EXPECT_EQ(decoder.next(kWait * 3), 0x1B);
-  EXPECT_EQ(decoder.next(kWait * 3), 0x142);
+  EXPECT_EQ(decoder.next(kWait * 3), key::F8);
 }
 
 TEST(KeyDecoderTiming, SequenceSplitAcrossReadsWaitsForItsEnd) {
@@ -165,12 +166,12 @@ TEST(KeyDecoderTiming, SequenceSplitAcrossReadsWaitsForItsEnd) {
   decoder.feed("\033[1", 0);
   EXPECT_EQ(decoder.next(5), std::nullopt);
   decoder.feed("9;3~", 10);
-  EXPECT_EQ(decoder.next(10), 0x16F);
+  EXPECT_EQ(decoder.next(10), key::AltF8);
 }
 
 TEST(KeyDecoderTiming, IncompleteSequencesEndAfterTheWait) {
-  EXPECT_EQ(decode_then_wait("\033["), (Keys{0x11A}));  // Alt-[
-  EXPECT_EQ(decode_then_wait("\033O"), (Keys{0x118}));  // Alt-O
+  EXPECT_EQ(decode_then_wait("\033["), (Keys{key::AltLeftBracket}));  // Alt-[
+  EXPECT_EQ(decode_then_wait("\033O"), (Keys{key::AltO}));  // Alt-O
   EXPECT_EQ(decode_then_wait("\033[15"), Keys{});       // swallowed, never typed
   EXPECT_EQ(decode_then_wait("\xc3"), Keys{});
 }
@@ -183,7 +184,7 @@ TEST(KeyDecoderTiming, DeadlineIsNowWhenAKeyIsComplete) {
 
 TEST(KeyDecoderTiming, ControlByteInsideSequenceIsReadAnew) {
   EXPECT_EQ(decode_at_once("\033[1\rz"), (Keys{0x0D, 'z'}));
-  EXPECT_EQ(decode_at_once("\033[1\033[A"), (Keys{0x148}));
+  EXPECT_EQ(decode_at_once("\033[1\033[A"), (Keys{key::Up}));
 }
 
 TEST(KeyDecoderLimits, EndlessSequenceIsCutOff) {

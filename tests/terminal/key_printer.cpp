@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/terminal/terminal_pc.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -50,16 +51,16 @@ int main() {
     put_row(pc, 1 + (count - 1) % 22, std::to_string(count) + " " + hex_code(key));
     pc.set_cursor(0, 0);
     switch (key) {
-      case 0x185:
+      case lumo::key::F11:
         put_row(pc, 23, "SHELL " + std::to_string(pc.run_shell("SHELL ESCAPE BANNER\n")));
         break;
-      case 0x186:
+      case lumo::key::F12:
         pc.keep_exit_report("KEY PRINTER DONE\n");
         pc.exit_process(0);
-      case 0x18A:
+      case lumo::key::CtrlF12:
         pc.present();
         std::abort();
-      case 0x187: {
+      case lumo::key::ShiftF11: {
         pc.present();
         for (int i = 0; i < 500 && !pc.key_waiting(); ++i) usleep(10000);
         usleep(100000);
@@ -71,7 +72,7 @@ int main() {
         put_row(pc, 24, drained);
         break;
       }
-      case 0x188:
+      case lumo::key::ShiftF12:
         pc.set_border(static_cast<std::uint8_t>((pc.border() + 1) & 0x0F));
         break;
       default:

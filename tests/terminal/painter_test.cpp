@@ -22,7 +22,7 @@ TerminalCaps ansi_terminal() {
   caps.clear_all = "\033[H\033[2J";
   caps.margin_wraps = true;
   caps.wrap_delayed = true;
-  caps.colour_count = 8;
+  caps.color_count = 8;
   return caps;
 }
 
@@ -44,7 +44,7 @@ void put(VideoMemory& video, int row, int col, std::uint8_t ch, std::uint8_t att
 // A painter that has sent a blank screen, cursor at the top left.
 struct PaintedScreen {
   explicit PaintedScreen(TerminalCaps c = ansi_terminal(), bool utf8 = true, int rows = 25, int cols = 80)
-      : caps(std::move(c)), painter(caps, utf8, ColourDepth::kEight) {
+      : caps(std::move(c)), painter(caps, utf8, ColorDepth::kEight) {
     painter.set_size(rows, cols);
     first = std::string(painter.paint(video, 0, 0, 0));
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/executable_path.h"
 #include "platform/terminal/child_shell.h"
 
 namespace lumo {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/terminal/cp437_glyphs.h"
-#include "tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace lumo::test {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int kAttributesPerPage = 6;  // as the glyph painter lays them out
 constexpr int kPages = (256 + kAttributesPerPage - 1) / kAttributesPerPage;
 
-enum class Shows { kSixteenColours, kEightColours, kMonochrome };
+enum class Shows { kSixteenColors, kEightColors, kMonochrome };
 
 struct GlyphRun {
   const char* term;
@@ -69,7 +69,7 @@ std::string check_cell(const PaneCell& cell, int g, int a, const GlyphRun& run) 
   const int bg = (a >> 4) & 0x07;
   const bool utf8 = std::string(run.locale) != "C";
   bool blank = false;  // black on black may be drawn as a blank
-  if (run.shows == Shows::kEightColours && fg == 0 && bg == 0) blank = true;
+  if (run.shows == Shows::kEightColors && fg == 0 && bg == 0) blank = true;
   if (run.shows == Shows::kMonochrome && (fg & 7) == 0 && bg == 0) blank = true;
 
   if (blank) {
@@ -89,12 +89,12 @@ std::string check_cell(const PaneCell& cell, int g, int a, const GlyphRun& run) 
   // A blinking blank looks like any blank (and is erased as one).
   if (!blank && cell.blink != ((a & 0x80) != 0)) why << " blink " << cell.blink;
   switch (run.shows) {
-    case Shows::kSixteenColours:
+    case Shows::kSixteenColors:
       if (cell.fg != (kAnsi[fg & 7] | (fg & 8))) why << " fg " << cell.fg;
       if (cell.bg != kAnsi[bg]) why << " bg " << cell.bg;
       if (cell.bold || cell.reverse) why << " bold/reverse";
       break;
-    case Shows::kEightColours:
+    case Shows::kEightColors:
       // Dark grey on black: dim white where the terminal can combine dim
       // with colour; only its glyph is checked.
       if (fg == 8 && bg == 0) break;
@@ -159,13 +159,13 @@ TEST_P(GlyphsInTmux, EveryGlyphInEveryAttribute) {
 }
 
 const GlyphRun kRuns[] = {
-    {"xterm-256color", "C.UTF-8", Shows::kSixteenColours},
-    {"tmux-256color", "C.UTF-8", Shows::kSixteenColours},
-    {"xterm", "C.UTF-8", Shows::kEightColours},
-    {"screen", "C.UTF-8", Shows::kEightColours},
-    {"linux", "C.UTF-8", Shows::kEightColours},
+    {"xterm-256color", "C.UTF-8", Shows::kSixteenColors},
+    {"tmux-256color", "C.UTF-8", Shows::kSixteenColors},
+    {"xterm", "C.UTF-8", Shows::kEightColors},
+    {"screen", "C.UTF-8", Shows::kEightColors},
+    {"linux", "C.UTF-8", Shows::kEightColors},
     {"vt100", "C.UTF-8", Shows::kMonochrome},
-    {"screen", "C", Shows::kEightColours},  // no UTF-8: line drawing and ASCII
+    {"screen", "C", Shows::kEightColors},  // no UTF-8: line drawing and ASCII
 };
 
 INSTANTIATE_TEST_SUITE_P(Terms, GlyphsInTmux, testing::ValuesIn(kRuns),

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace lumo::test {
 namespace {

@@ -21,8 +21,8 @@ class BufferPoolTest : public TextTest {
     pool().first_buf();
     for (;;) {
       const TextBuffer& b = *pool().cur_buf();
-      EXPECT_EQ(b.text()[b.length], LINE_FEED);
-      EXPECT_EQ(b.area[0], LINE_FEED);
+      EXPECT_EQ(b.text()[b.length], kLineFeed);
+      EXPECT_EQ(b.area[0], kLineFeed);
       EXPECT_EQ(pool().cur_ptr(), b.text());
       out.emplace_back(b.start, b.length, b.at_end);
       if (b.at_end) return out;
@@ -68,7 +68,7 @@ TEST_F(BufferPoolTest, ChunkAtTheEndOfTheDocumentIsEmpty) {
   TextBuffer* b = pool().get_buf();
   EXPECT_EQ(pool().read_buf(*b), 0);
   EXPECT_EQ(b->at_end, 1);
-  EXPECT_EQ(b->text()[0], LINE_FEED);
+  EXPECT_EQ(b->text()[0], kLineFeed);
 }
 
 TEST_F(BufferPoolTest, LastLineWithoutLineFeedReadsAsALine) {
@@ -153,7 +153,7 @@ TEST_F(BufferPoolTest, BackwardStepsGiveTheForwardChain) {
     if (b.start == 0) break;
     pool().prev_buf();
     EXPECT_EQ(pool().cur_buf()->end(), std::get<0>(chunks.back()));
-    EXPECT_EQ(*pool().cur_ptr(), LINE_FEED);
+    EXPECT_EQ(*pool().cur_ptr(), kLineFeed);
   }
   EXPECT_GT(chunks.size(), 14u);
 }

@@ -174,7 +174,7 @@ TEST(DamagedHeaderTest, RandomDamageIsSetUpOrRefused) {
     t.reader.library.memdoc_append(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                    static_cast<std::uint16_t>(bytes.size()));
     DocId id;
-    id.bytes[0] = DOCID_MEMORY;
+    id.bytes[0] = kDocidMemory;
     int result = -1;
     const std::string code = fatal_code_of(t, [&] { result = t.reader.document.setupdoc(id, 0); });
     if (!code.empty()) {

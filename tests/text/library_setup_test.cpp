@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hdx/library.h"
+#include "reader/service/byte_order.h"
 #include "tests/text/text_fixture.h"
 
 namespace lumo::testing {
@@ -25,7 +26,8 @@ class LibrarySetupTest : public TextTest {
                        .kind = hdx::Kind::Menu,
                        .links = {{"A", "**Other"}, {"B", "**Other"}, {"Z1", "**Other"}},
                        .text = "parent text\n"});
-    vol->add_document({.name = "Child", .kind = hdx::Kind::List, .parent = hdx::Target("**Parent"), .text = " child text\n"});
+    vol->add_document(
+        {.name = "Child", .kind = hdx::Kind::List, .parent = hdx::Target("**Parent"), .text = " child text\n"});
     vol->add_document({.name = "Other", .text = "other text\n"});
   }
 
@@ -122,17 +124,17 @@ TEST_F(LibrarySetupTest, LinksOpenTheirTargetsOrRunTheirFunctions) {
   write();
   set_up(named("Keys"));
   EXPECT_EQ(doc().is_key_link("\x02\x3B"), 1);
-  doc().golink("\x02\x3B");  // F1, whatever else it is bound to
+  t.reader.links.golink("\x02\x3B");  // F1, whatever else it is bound to
   EXPECT_EQ(doc().ref(), named("Other"));
 
   ASSERT_EQ(t.reader.navigator.open_named(named("Keys")), 1);
   t.pc.push_keys({'b'});
-  doc().key_link('A');  // waits for the second character of AB
+  t.reader.links.key_link('A');  // waits for the second character of AB
   EXPECT_EQ(doc().ref(), named("Parent"));
 
   // P goes back to the previous document as F6 does.
   ASSERT_EQ(t.reader.navigator.open_named(named("Keys")), 1);
-  doc().key_link('P');
+  t.reader.links.key_link('P');
   EXPECT_EQ(doc().ref(), named("Parent"));
   EXPECT_NE(t.pc.row_trimmed(24).find("Previous document."), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/service/byte_order.h"
 #include "tests/text/text_fixture.h"
 
 namespace lumo::testing {
@@ -53,9 +54,8 @@ TEST(LinkTableTest, WalksEntriesBothWays) {
 }
 
 TEST(LinkTableTest, EntriesComeFromTheLengthAndTheLegendFromTheCount) {
-  const LinkTable t = table_of({link_entry('A', 0, 1, 1), link_entry('B', 0, 1, 2), link_entry('C', 0, 1, 3),
-                                link_entry('D', 0, 1, 4)},
-                               3);
+  const LinkTable t = table_of(
+      {link_entry('A', 0, 1, 1), link_entry('B', 0, 1, 2), link_entry('C', 0, 1, 3), link_entry('D', 0, 1, 4)}, 3);
   EXPECT_EQ(t.find_link("D"), 35);
   EXPECT_EQ(t.next_link(26), 35);
   EXPECT_EQ(legend_of(t), " A B C");
@@ -80,7 +80,8 @@ TEST(LinkTableTest, LegendNamesKeysAndCountsLabelsNotBeginningWithZ) {
   const std::vector<Case> cases = {
       {{link_entry('A', 0, 1, 1), link_entry('B', 0, 1, 1), link_entry('Z', '1', 1, 1)}, " A B Z1", 2},
       {{link_entry(1, 27, 1, 1), link_entry(2, 60, 1, 1), link_entry(1, 1, 1, 1), link_entry('A', 'B', 1, 1)},
-       " <Esc> <F2>  AB", 4},
+       " <Esc> <F2>  AB",
+       4},
       {{link_entry(2, 0x3B, 1, 1), link_entry(2, 0x3E, 1, 1), link_entry(2, 0x3F, 1, 1)}, " <F1> <F4> ", 3},
       {{link_entry('Z', 0, 1, 1)}, " Z", 0},
       {{link_entry(1, 200, 1, 1)}, " ", 1},  // a low byte of 128 or more counts as negative
@@ -125,7 +126,9 @@ TEST(LinkTableTest, LongLegendsAreCut) {
 
 TEST(LinkTableTest, FunctionNumbers) {
   const auto target = [](std::uint16_t volume, std::uint32_t offset) { return be16(volume) + be32(offset); };
-  const auto number = [](const std::string& t) { return function_number(reinterpret_cast<const std::uint8_t*>(t.data())); };
+  const auto number = [](const std::string& t) {
+    return function_number(reinterpret_cast<const std::uint8_t*>(t.data()));
+  };
   EXPECT_EQ(number(target(0xFFFF, 0xFFFFFFFF)), 1);
   EXPECT_EQ(number(target(0xFFFF, 0x1234FFFE)), 2);  // the high half is not read
   EXPECT_EQ(number(target(0xFFFF, 0xFFFFFFFD)), 3);

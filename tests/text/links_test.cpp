@@ -22,24 +22,24 @@ constexpr std::uint32_t kNowhere = 100;
 
 TEST_F(LinksTest, GolinkInADocumentWithoutLinks) {
   set_up(plain("p.txt", "no links\n"));
-  EXPECT_EQ(fatal_code_of(t, [&] { doc().golink("A"); }), "do529");
+  EXPECT_EQ(fatal_code_of(t, [&] { t.reader.links.golink("A"); }), "do529");
 }
 
 TEST_F(LinksTest, FunctionNumberOtherThanOneOrTwo) {
   with_links({link_entry('A', 0, 0xFFFF, 0xFFFFFFFD)});
-  EXPECT_EQ(fatal_code_of(t, [&] { doc().golink("A"); }), "do516");
+  EXPECT_EQ(fatal_code_of(t, [&] { t.reader.links.golink("A"); }), "do516");
 }
 
 TEST_F(LinksTest, GolinkWithALabelNotInTheTable) {
   with_links({link_entry('A', 0, 1, kNowhere)});
-  EXPECT_EQ(fatal_code_of(t, [&] { doc().golink("B"); }), "do533");
+  EXPECT_EQ(fatal_code_of(t, [&] { t.reader.links.golink("B"); }), "do533");
 }
 
 TEST_F(LinksTest, DocumentThatCannotBeSetUpIsReported) {
   with_links({link_entry('A', 0, 1, kNowhere), link_entry('P', 0, 0xFFFF, 0xFFFFFFFE)});
-  doc().golink("P");  // a function: nothing to report
+  t.reader.links.golink("P");  // a function: nothing to report
   EXPECT_FALSE(message_has("Can't get document."));
-  doc().golink("a");
+  t.reader.links.golink("a");
   EXPECT_TRUE(message_has("Can't get document."));
 }
 
@@ -47,8 +47,8 @@ TEST_F(LinksTest, RunFunctionTellsFunctionTargetsApart) {
   with_links({link_entry('A', 0, 1, kNowhere)});
   const std::string doc_target = be16(1) + be32(kNowhere);
   const std::string previous = be16(0xFFFF) + be32(0xFFFFFFFE);
-  EXPECT_EQ(doc().run_function(reinterpret_cast<const std::uint8_t*>(doc_target.data())), 0);
-  EXPECT_EQ(doc().run_function(reinterpret_cast<const std::uint8_t*>(previous.data())), 1);
+  EXPECT_EQ(t.reader.links.run_function(reinterpret_cast<const std::uint8_t*>(doc_target.data())), 0);
+  EXPECT_EQ(t.reader.links.run_function(reinterpret_cast<const std::uint8_t*>(previous.data())), 1);
 }
 
 TEST_F(LinksTest, KeyLinks) {
@@ -63,7 +63,7 @@ TEST_F(LinksTest, TypedLabelFollowsTheFirstEntryInTableOrder) {
   // A before AB: a follows A at once, no second key is read.
   with_links({link_entry('A', 0, 1, kNowhere), link_entry('A', 'B', 1, kNowhere)});
   t.pc.push_keys({'x'});
-  doc().key_link('a');
+  t.reader.links.key_link('a');
   EXPECT_EQ(t.pc.keys_left(), 1u);
   EXPECT_TRUE(message_has("Can't get document."));
 }
@@ -73,13 +73,13 @@ TEST_F(LinksTest, TypedLabelWaitsForTheSecondCharacter) {
     KeyCode second;
     std::string reply;
   };
-  for (const Case& c : {Case{'b', "Can't get document."}, Case{'B', "Can't get document."},
-                        Case{'c', "Valid links are:  AB A"}}) {
+  for (const Case& c :
+       {Case{'b', "Can't get document."}, Case{'B', "Can't get document."}, Case{'c', "Valid links are:  AB A"}}) {
     with_links({link_entry('A', 'B', 1, kNowhere), link_entry('A', 0, 1, kNowhere)});
     t.reader.screen.show_message("");
     t.pc.push_burst({c.second, 'q', 'q'});  // keys typed ahead are dropped
     const int bells = t.pc.bells();
-    doc().key_link('A');
+    t.reader.links.key_link('A');
     EXPECT_EQ(t.pc.keys_left(), 0u);
     EXPECT_TRUE(message_has(c.reply)) << message();
     EXPECT_EQ(t.pc.bells() - bells, c.second == 'c' ? 1 : 0);
@@ -88,17 +88,17 @@ TEST_F(LinksTest, TypedLabelWaitsForTheSecondCharacter) {
 
 TEST_F(LinksTest, NothingMatchesGivesTheLegendOrInvalidSelection) {
   with_links({link_entry(1, 27, 1, kNowhere), link_entry(2, 0x3B, 1, kNowhere)});
-  doc().key_link('X');
+  t.reader.links.key_link('X');
   EXPECT_TRUE(message_has("Valid links are:  <Esc> <F1>")) << message();
   EXPECT_EQ(t.pc.bells(), 1);
 
   with_links({link_entry('A', 0, 1, kNowhere)}, 0);  // entries, but a count of 0: no legend
-  doc().key_link('X');
+  t.reader.links.key_link('X');
   EXPECT_TRUE(message_has("Invalid selection."));
   EXPECT_EQ(t.pc.bells(), 2);
 
   set_up(plain("p.txt", "no links\n"));
-  doc().key_link('A');
+  t.reader.links.key_link('A');
   EXPECT_TRUE(message_has("Invalid selection."));
   EXPECT_EQ(t.pc.bells(), 3);
 }

@@ -55,7 +55,7 @@ DocId TextTest::memory(const std::string& bytes) {
   lib.memdoc_begin();
   lib.memdoc_append(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint16_t>(bytes.size()));
   DocId id;
-  id.bytes[0] = DOCID_MEMORY;
+  id.bytes[0] = kDocidMemory;
   return id;
 }
 

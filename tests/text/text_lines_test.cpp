@@ -124,8 +124,8 @@ TEST_F(TextLinesTest, ShowLinePutsTheLineIntoTheWindow) {
   set_up(plain("l.txt", "first line\nsecond\n"));
   t.reader.screen.win_clear();
   const TextPos one = doc().next_line(0);
-  doc().show_line(one);
-  doc().show_line(doc().next_line(one));
+  t.reader.screen.show_line(one);
+  t.reader.screen.show_line(doc().next_line(one));
   EXPECT_EQ(t.pc.row_trimmed(0), "first line");
   EXPECT_EQ(t.pc.row_trimmed(1), "second");
   EXPECT_EQ(t.reader.screen.win_first_shown(), one);

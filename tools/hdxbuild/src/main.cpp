@@ -11,6 +11,7 @@
 #include "hdx/library.h"
 #include "hdx/sources.h"
 #include "hdx/trailer.h"
+#include "import/document_importers.h"
 #include "import/man_import.h"
 
 namespace {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::function<int()>>> module_commands;
   auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
   import_cmd->require_subcommand(1);
+  hdx::add_document_importers(*import_cmd, module_commands);
   hdx::add_import_man(*import_cmd, module_commands);
 
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"

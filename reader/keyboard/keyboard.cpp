@@ -1,0 +1,32 @@
+#include "reader/keyboard/keyboard.h"
+
+#include "platform/key_codes.h"
+#include "reader/keyboard/accent_composition.h"
+
+namespace lumo {
+
+KeyCode Keyboard::read_key_switching_debug() {
+  KeyCode key = read_bios_key();
+  while (key == key::CtrlF8) {  // flips debug_mode, never passed on
+    debug_mode_ = !debug_mode_;
+    key = read_bios_key();
+  }
+  return key;
+}
+
+KeyCode Keyboard::get_key() {
+  const KeyCode first = read_key_switching_debug();
+  if (first != kAccentLead) return first;
+  const KeyCode base = read_key_switching_debug();
+  if (!is_accent_base(base)) return base;  // the backquote is dropped
+  KeyCode mark = read_key_switching_debug();
+  if (mark == kDoubleQuote) mark = ':';
+  if (const auto composed = compose_accent(base, mark)) return *composed;
+  return mark;
+}
+
+void Keyboard::drop_type_ahead() {
+  while (pc_.key_waiting()) pc_.read_waiting_byte();
+}
+
+}  // namespace lumo

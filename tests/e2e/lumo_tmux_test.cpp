@@ -1,0 +1,134 @@
+// End-to-end tests of the real lumo in a tmux pane of 80x25 under a UTF-8
+// locale: keys are sent with send-keys and the screen read with
+// capture-pane. Skipped when tmux is not installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/tmux_session.h"
+
+namespace lumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+class LumoInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "lumo-e2e.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    work_ = pattern;
+  }
+  void TearDown() override {
+    tmux_.reset();
+    if (!work_.empty()) fs::remove_all(work_);
+  }
+
+  // A library written by the library maker into a folder of its own.
+  fs::path make_library() {
+    const fs::path lib = work_ / "lib";
+    fs::create_directories(lib);
+    EXPECT_EQ(std::system((shell_quote(MAKE_LIBRARY) + " " + shell_quote(lib.string())).c_str()), 0) << "no library";
+    return lib;
+  }
+  // Runs lumo in the folder; after it ends the pane shows its exit status.
+  void start_in(const fs::path& folder) {
+    const std::string run = "cd " + shell_quote(folder.string()) + " && " + shell_quote(LUMO_BINARY) +
+                            "; echo \"lumo-status=$?\"; sleep 60";
+    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run),
+                                          std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
+                                          /*status_line=*/false);
+  }
+  void keys(const std::string& names) { tmux_->send_keys(names); }
+  // Waits up to 10 seconds for the text to appear on the screen.
+  void wait_for(const std::string& text) {
+    ASSERT_TRUE(tmux_->wait_for_text(text)) << '"' << text << "\" did not appear\n--- screen ---\n" << screen();
+  }
+  // Waits up to 10 seconds until the coloured screen equals (or leaves) `text`.
+  bool wait_colored(const std::string& text, bool equal) {
+    for (int i = 0; i < 100; ++i) {
+      if ((tmux_->colored_text() == text) == equal) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  std::string screen() const { return tmux_->tmux("capture-pane -p"); }
+  void exit_with(const std::string& answer) {
+    keys("M-x");
+    wait_for("Press Y or Enter to exit program.");
+    keys(answer);
+    wait_for("lumo-status=0");
+  }
+
+  fs::path work_;
+  std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(LumoInTmux, FollowAndExit) {
+  start_in(make_library());
+  wait_for("Main menu");
+  wait_for("F6 to go back   F1-HELP");
+  keys("a");
+  wait_for("Cats purr.");
+  keys("F6");
+  wait_for("Previous document.");
+  wait_for("<A> Cats");
+  // Keys typed together with a command key are dropped as type-ahead: the
+  // pattern is typed once the prompt shows.
+  keys("F7");
+  wait_for("Enter word(s) to find:");
+  keys("z e b r a Enter");
+  wait_for("Not found.");
+  exit_with("y");
+}
+
+TEST_F(LumoInTmux, ShellEscape) {
+  start_in(make_library());
+  wait_for("Main menu");
+  keys("Down");
+  const std::string before = tmux_->settled_text();
+  keys("M-F10");
+  wait_for("Type EXIT to return to the HDX system.");
+  keys("exit Enter");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  exit_with("Enter");
+}
+
+TEST_F(LumoInTmux, ColorEditor) {
+  const fs::path lib = make_library();
+  start_in(lib);
+  wait_for("Main menu");
+  const std::string before = tmux_->settled_text();
+  keys("M-F9");
+  wait_for("Set main foreground color");
+  keys("Right");
+  EXPECT_TRUE(wait_colored(before, false)) << "the new colour did not appear\n" << screen();
+  keys("F10");
+  wait_for("Color settings saved.");
+  std::ifstream colors(lib / "colors.hdx", std::ios::binary);
+  char first = 0x07;
+  ASSERT_TRUE(colors.get(first)) << "no colour file was written";
+  EXPECT_NE(first, 0x07) << "the colour file holds the old colour";
+  exit_with("y");
+}
+
+TEST_F(LumoInTmux, MissingConfig) {
+  fs::create_directories(work_ / "empty");
+  start_in(work_ / "empty");
+  wait_for("vu92");
+  wait_for("Missing configuration file.");
+  keys("Enter");
+  wait_for("lumo-status=1");
+}
+
+}  // namespace
+}  // namespace lumo::test
