@@ -37,7 +37,7 @@ class Session {
     for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
     keys.push_back(kEnter);
     pc_.push_keys(keys);
-    run([&] { reader_.search.search_command(); });
+    run([&] { reader_.search_commands.search_command(); });
   }
 
  private:
@@ -76,7 +76,7 @@ void search(benchmark::State& state, const char* pattern, bool expect_hit) {
   for (auto _ : state) {
     s->find(pattern);
     state.PauseTiming();
-    const bool shown = s->reader().document.current().ref.kind() == lumo::DOCID_MEMORY;
+    const bool shown = s->reader().document.current().ref.kind() == lumo::kDocidMemory;
     if (shown != expect_hit) {
       state.SkipWithError(expect_hit ? "the Search Buffer was not shown" : "a hit where none was expected");
       break;
