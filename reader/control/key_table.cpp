@@ -32,8 +32,9 @@ void enter_command(Reader& r) { r.viewer.enter_command(); }
 void menu_command(Reader& r) { r.navigator.menu_command(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
+void suspend(Reader& r) { r.pc.suspend(); }
 
-constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 29> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -60,6 +61,8 @@ constexpr std::array<KeyTableEntry, 27> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
+    {key::CtrlC, exit_prompt},
+    {key::CtrlZ, suspend},
     {kKeyTableEnd, nullptr},
 }};
 
