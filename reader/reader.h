@@ -13,12 +13,15 @@
 //   keyboard  Keyboard
 //   screen    Video, Screen, ProgramExit
 //   search    Search          print  Printing          color  Colors
-//   commands  Navigator, LinkFollower, Viewer, SearchCommands
+//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp
 //   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
 #include "reader/color/colors.h"
+#include "reader/commands/incremental_search.h"
+#include "reader/commands/key_help.h"
+#include "reader/commands/library_search_command.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
 #include "reader/commands/search_commands.h"
@@ -61,6 +64,9 @@ struct Reader {
   LinkFollower links{document, navigator, viewer, screen, video, keyboard, service};
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
+  IncrementalSearch incremental_search{document, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
+  LibrarySearchCommand library_search{library, document, navigator, viewer, screen, video, keyboard, pc};  // Alt-F7
+  KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

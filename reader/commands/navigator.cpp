@@ -15,6 +15,7 @@ bool Navigator::open_document(const DocId& id, bool user_copy) {
   if (!document_.setupdoc(id, user_copy)) return false;
   history_.push_back(current_view_, document_.ref());
   history_.push_up(current_view_);
+  forward_.clear();
   viewer_.home_command();
   save_view();
   const int mode = document_.mode();
@@ -104,6 +105,7 @@ int Navigator::go_previous() {
   if (!history_.pop_back(kept)) return 0;
   save_view();
   history_.push_up(current_view_);
+  forward_.push(current_view_);
   current_view_ = kept;
   if (!document_.setupdoc(current_view_.doc, false))
     service_.internal_error("command2", 172, "can't get previous document.");
@@ -113,6 +115,28 @@ int Navigator::go_previous() {
 
 void Navigator::previous_document() {
   screen_.show_message(go_previous() ? "Previous document." : "No previous document.");
+}
+
+void Navigator::next_document() {
+  ViewRecord kept;
+  if (!forward_.pop(kept)) {
+    screen_.show_message("No next document.");
+    return;
+  }
+  save_view();
+  // The document was shown moments ago; should it no longer open (a plain
+  // file removed meanwhile), the current one stays, as a refused link does.
+  if (!document_.setupdoc(kept.doc, false)) {
+    screen_.show_message("Can't get document.");
+    return;
+  }
+  // Going forward is an opening: the document left goes into both
+  // histories, so that going back returns to it.
+  history_.push_back(current_view_, document_.ref());
+  history_.push_up(current_view_);
+  current_view_ = kept;
+  restore_view();
+  screen_.show_message("Next document.");
 }
 
 void Navigator::menu_command() {
@@ -127,6 +151,7 @@ void Navigator::menu_command() {
   }
   current_view_ = menu;
   if (!document_.setupdoc(current_view_.doc, false)) service_.internal_error("command2", 385, "can't get menu.");
+  forward_.clear();
   restore_view();
   screen_.show_message("");
 }

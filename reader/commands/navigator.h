@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "reader/commands/forward_history.h"
 #include "reader/commands/view_history.h"
 #include "reader/keyboard/keyboard.h"
 #include "reader/library/library.h"
@@ -55,6 +56,9 @@ class Navigator {
 
   // F6 and "-": back to the document left last.
   void previous_document();
+  // Alt-Right and Shift-F6: forward again to the document the last going
+  // back left, as it was left.
+  void next_document();
   // Esc and "+": up to the last menu passed; with none left, the exit prompt.
   void menu_command();
   // Alt-X: asks, and ends the program when the user confirms.
@@ -67,6 +71,7 @@ class Navigator {
 
   const ViewRecord& current_view() const { return current_view_; }
   const ViewHistory& history() const { return history_; }
+  const ForwardHistory& forward_history() const { return forward_; }
 
  private:
   int go_previous();
@@ -86,6 +91,7 @@ class Navigator {
   const ColorSet& colors_;
   ViewRecord current_view_;
   ViewHistory history_;
+  ForwardHistory forward_;  // emptied by every opening that is not a step back or forward
   std::optional<VideoMemory> screen_copy_;  // only while a shell runs
 };
 

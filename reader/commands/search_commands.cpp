@@ -8,7 +8,7 @@
 namespace lumo {
 
 void SearchCommands::search_command() {
-  if (document_.current().ref.kind() == kDocidMemory) {
+  if (document_.current().ref == Search::search_buffer_id()) {
     screen_.show_message("Can't search the Search Buffer.");
     return;
   }

@@ -41,12 +41,6 @@ void ViewHistory::push_up(const ViewRecord& left) {
   up_.store(left);
 }
 
-bool ViewHistory::pop_up(ViewRecord& out) {
-  if (up_.count <= 0) return false;
-  --up_.count;
-  up_.next = HistoryRing::before(up_.next);
-  out = up_.slots[up_.next];
-  return true;
-}
+bool ViewHistory::pop_up(ViewRecord& out) { return up_.take_newest(out); }
 
 }  // namespace lumo

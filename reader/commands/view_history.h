@@ -46,6 +46,14 @@ struct HistoryRing {
     slots[next] = view;
     next = (next + 1) % kHistorySize;
   }
+  // Takes the newest view out into `out`; false when the count is not above 0.
+  bool take_newest(ViewRecord& out) {
+    if (count <= 0) return false;
+    --count;
+    next = before(next);
+    out = slots[next];
+    return true;
+  }
 };
 
 class ViewHistory {

@@ -17,6 +17,7 @@ void show_build_banner(Reader& r) { r.control.show_build_banner(); }
 void print_translated(Reader& r) { r.printing.print_translated(); }
 void print_untranslated(Reader& r) { r.printing.print_untranslated(); }
 void previous_document(Reader& r) { r.navigator.previous_document(); }
+void next_document(Reader& r) { r.navigator.next_document(); }
 void search_command(Reader& r) { r.search_commands.search_command(); }
 void show_search_buffer(Reader& r) { r.search_commands.show_search_buffer(); }
 void show_control_command(Reader& r) { r.viewer.show_control_command(); }
@@ -28,13 +29,31 @@ void home_command(Reader& r) { r.viewer.home_command(); }
 void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
-void enter_command(Reader& r) { r.viewer.enter_command(); }
-void menu_command(Reader& r) { r.navigator.menu_command(); }
+// Enter in the library search's results opens the hit at its line.
+void enter_command(Reader& r) {
+  if (r.library_search.showing())
+    r.library_search.open_selected();
+  else
+    r.viewer.enter_command();
+}
+// Esc and "+" leave the Keys document back to where `?` was pressed.
+void menu_command(Reader& r) {
+  if (r.key_help.showing())
+    r.navigator.previous_document();
+  else
+    r.navigator.menu_command();
+}
+void show_keys(Reader& r) { r.key_help.show_keys(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
+void incremental_search(Reader& r) { r.incremental_search.prompt(); }
+void next_match(Reader& r) { r.incremental_search.next_match(); }
+void previous_match(Reader& r) { r.incremental_search.previous_match(); }
+void search_library(Reader& r) { r.library_search.search_library(); }
+
 void suspend(Reader& r) { r.pc.suspend(); }
 
-constexpr std::array<KeyTableEntry, 29> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 37> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -61,6 +80,15 @@ constexpr std::array<KeyTableEntry, 29> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
+    // Beyond the original keys, on codes the table above leaves unbound.
+    {key::AltLeft, previous_document},
+    {key::AltRight, next_document},
+    {key::ShiftF6, next_document},
+    {'?', show_keys},
+    {'/', incremental_search},
+    {key::CtrlN, next_match},
+    {key::CtrlP, previous_match},
+    {key::AltF7, search_library},
     {key::CtrlC, exit_prompt},
     {key::CtrlZ, suspend},
     {kKeyTableEnd, nullptr},

@@ -24,7 +24,7 @@ void FileLayer::read_exact(InputFile& file, std::uint8_t* buffer, std::size_t co
 
 void FileLayer::seek_exact(DocHandle& handle, std::int64_t position) {
   if (handle.memory) {
-    if (position != 0) service_.assert_failed("pos == 0", "vudisk", 518);
+    if (position != 0 && handle.generated == 0) service_.assert_failed("pos == 0", "vudisk", 518);
     return;
   }
   seek_exact(handle.file, position);
@@ -154,6 +154,15 @@ int FileLayer::doc_read(std::uint8_t* buffer, std::uint16_t count) {
     n = static_cast<std::size_t>(std::min<std::int64_t>(left, n));
   }
   if (doc_packed_) return static_cast<int>(packed_read(doc_handle_.file, buffer, n, packed_pos_));
+  if (doc_handle_.memory && doc_handle_.generated != 0) {
+    const auto found = generated_.find(doc_handle_.generated);
+    if (found == generated_.end()) return 0;
+    const std::vector<std::uint8_t>& doc = found->second;
+    const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(doc_pos_, 0, static_cast<std::int64_t>(doc.size())));
+    n = std::min(n, doc.size() - from);
+    std::memcpy(buffer, doc.data() + from, n);
+    return static_cast<int>(n);
+  }
   if (doc_handle_.memory) {
     n = std::min(n, memdoc_.size());
     std::memcpy(buffer, memdoc_.data(), n);
@@ -187,6 +196,16 @@ std::uint16_t FileLayer::memdoc_append(const std::uint8_t* bytes, std::uint16_t 
 
 void FileLayer::set_memdoc_length(std::uint16_t length) {
   if (length < memdoc_length_) memdoc_length_ = length;
+}
+
+void FileLayer::set_generated(std::uint8_t name, std::vector<std::uint8_t> bytes) {
+  generated_[name] = std::move(bytes);
+}
+
+std::int32_t FileLayer::generated_length(std::uint8_t name) const {
+  const auto found = generated_.find(name);
+  if (found == generated_.end()) return 0;
+  return static_cast<std::int32_t>(std::min<std::size_t>(found->second.size(), kMaxFilePosition));
 }
 
 }  // namespace lumo

@@ -20,6 +20,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -35,15 +37,18 @@ inline constexpr std::size_t kChunkBufferSize = 8216;
 inline constexpr std::size_t kIndexEntries = 4;
 
 // What a DOS handle stood for: nothing (-1), the in-memory document
-// (MEMDOC_HANDLE), or an open file.
+// (MEMDOC_HANDLE), or an open file. A generated document is in memory too,
+// named by `generated`.
 struct DocHandle {
   InputFile file;
   bool memory = false;
+  std::uint8_t generated = 0;  // 0: the Search Buffer's block
 
   bool is_open() const { return memory || file.is_open(); }
-  static DocHandle memory_document() {
+  static DocHandle memory_document(std::uint8_t generated = 0) {
     DocHandle h;
     h.memory = true;
+    h.generated = generated;
     return h;
   }
 };
@@ -87,6 +92,12 @@ class FileLayer {
   std::uint16_t memdoc_length() const { return memdoc_length_; }
   void set_memdoc_length(std::uint16_t length);
 
+  // The generated documents, each its own block of any length, read at the
+  // position sought like a file.
+  void set_generated(std::uint8_t name, std::vector<std::uint8_t> bytes);
+  // Its length; 0 when it was never made.
+  std::int32_t generated_length(std::uint8_t name) const;
+
   // How many chunk records have been decoded since the reader started.
   std::uint64_t chunks_decoded() const { return chunks_decoded_; }
 
@@ -120,6 +131,7 @@ class FileLayer {
 
   std::vector<std::uint8_t> memdoc_;  // empty until the first memdoc_begin
   std::uint16_t memdoc_length_ = 0;
+  std::map<std::uint8_t, std::vector<std::uint8_t>> generated_;
 };
 
 }  // namespace lumo

@@ -77,7 +77,9 @@ void Library::read_config(const std::string& base_name, const std::string& found
   }
   if (!file) service_.fatal_error("vudisk", 92, "Missing configuration file.");
   // Relative volume names are also found beside the configuration file.
-  files.set_library_dir(std::filesystem::absolute(std::filesystem::path(*path)).parent_path().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(*path));
+  files.set_library_dir(absolute.parent_path().string());
+  config_path_ = absolute.string();
 
   config_ = LibraryConfig{};
   install_builtin_records();
@@ -167,6 +169,14 @@ DocHandle Library::open_volume_file(std::string_view volume_name) {
 DocHandle Library::open_ref(const DocId& id) {
   switch (id.kind()) {
     case kDocidMemory: {
+      if (const std::uint8_t generated = id.bytes[1]; generated != 0) {
+        const std::int32_t length = layer_.generated_length(generated);
+        if (length == 0) return DocHandle();  // never made
+        layer_.reset_volume_state();
+        pending_start_ = 0;
+        pending_length_ = length;
+        return DocHandle::memory_document(generated);
+      }
       if (!layer_.memdoc_exists()) return DocHandle();  // no search has run yet
       layer_.reset_volume_state();
       pending_start_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -30,6 +31,8 @@ class Library {
   // The longest base name that fits the name buffer with ".cfg".
   static constexpr std::size_t kMaxBaseName = 59;
   const LibraryConfig& config() const { return config_; }
+  // The configuration file read, as an absolute path; empty before.
+  const std::string& config_path() const { return config_path_; }
 
   // Volumes and names.
   const Volume* find_volume(std::uint16_t number) const;
@@ -70,6 +73,11 @@ class Library {
   std::uint16_t memdoc_length() const { return layer_.memdoc_length(); }
   void set_memdoc_length(std::uint16_t length) { layer_.set_memdoc_length(length); }  // only lowers it
 
+  // A generated document (generated_document.h), made or made again.
+  void set_generated(std::uint8_t name, std::vector<std::uint8_t> bytes) {
+    layer_.set_generated(name, std::move(bytes));
+  }
+
   FileLayer& file_layer() { return layer_; }
 
  private:
@@ -83,6 +91,7 @@ class Library {
   Pc& pc_;
   Service& service_;
   LibraryConfig config_;
+  std::string config_path_;
   FileLayer layer_;
   NameDirectory directory_{layer_};
   std::int32_t pending_start_ = 0;

@@ -58,6 +58,8 @@ const Case kXterm[] = {
     {"Home End both forms", "\033[H\033[F\033OH\033OF", {key::Home, key::End, key::Home, key::End}},
     {"PgUp PgDn Ins Del", "\033[5~\033[6~\033[2~\033[3~", {key::PgUp, key::PgDn, key::Ins, key::Del}},
     {"Ctrl-arrows", "\033[1;5D\033[1;5C\033[1;5H", {key::CtrlLeft, key::CtrlRight, key::CtrlHome}},
+    {"Alt-arrows", "\033[1;3D\033[1;3C", {key::AltLeft, key::AltRight}},
+    {"Shift-F6", "\033[17;2~", {key::ShiftF6}},
     {"Alt-X Alt-V (meta sends escape)", "\033x\033v\033X", {key::AltX, key::AltV, key::AltX}},
     {"Alt letters and digits",
      "\033q\033p\033a\033l\033z\033m\0331\0339\0330",
@@ -73,6 +75,7 @@ const Case kTmux[] = {
     {"Home End", "\033[1~\033[4~", {key::Home, key::End}},
     {"modified F-keys as xterm", "\033[18;2~\033[19;3~\033[19;5~\033[21;3~", {key::ShiftF7, key::AltF8, key::CtrlF8, key::AltF10}},
     {"Alt-letter", "\033x", {key::AltX}},
+    {"Alt-arrows as xterm", "\033[1;3D\033[1;3C", {key::AltLeft, key::AltRight}},
 };
 INSTANTIATE_TEST_SUITE_P(Tmux, TerminalBytes, testing::ValuesIn(kTmux));
 
@@ -82,6 +85,7 @@ const Case kLinuxConsole[] = {
     {"Shift-F3 Shift-F5 Shift-F7 Shift-F10", "\033[25~\033[28~\033[31~\033[34~", {key::ShiftF3, key::ShiftF5, key::ShiftF7, key::ShiftF10}},
     {"Esc before F8 F9 F10 is Alt", "\033\033[19~\033\033[20~\033\033[21~", {key::AltF8, key::AltF9, key::AltF10}},
     {"Esc before F1 (console form)", "\033\033[[A", {key::AltF1}},
+    {"Shift-F6", "\033[29~", {key::ShiftF6}},
     {"Home End", "\033[1~\033[4~", {key::Home, key::End}},
 };
 INSTANTIATE_TEST_SUITE_P(LinuxConsole, TerminalBytes, testing::ValuesIn(kLinuxConsole));

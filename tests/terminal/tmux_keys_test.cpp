@@ -40,6 +40,9 @@ const KeyCase kKeys[] = {
     {"M-F9", key::AltF9},
     {"M-F10", key::AltF10},
     {"Escape F8", key::AltF8},  // Esc typed before an F-key is Alt + that F-key
+    {"M-Left", key::AltLeft},
+    {"M-Right", key::AltRight},
+    {"S-F6", key::ShiftF6},
     {"M-x", key::AltX},
     {"M-v", key::AltV},
     {"M-X", key::AltX},
