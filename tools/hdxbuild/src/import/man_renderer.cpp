@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "hdx/cp437.h"
 #include "hdx/cp437_fold.h"
 #include "import/man_child.h"
 
@@ -96,24 +97,6 @@ ManRendering read_rendering(std::string_view s) {
   while (!r.lines.empty() && r.lines.back().empty()) r.lines.pop_back();
   r.lines.shrink_to_fit();
   return r;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 std::string plain_text(const ManLine& line) {

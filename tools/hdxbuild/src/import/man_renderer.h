@@ -37,8 +37,6 @@ ManRendering read_rendering(std::string_view output);
 
 // The plain text of a line, as UTF-8.
 std::string plain_text(const ManLine& line);
-// Appends one character as UTF-8.
-void append_utf8(std::string& out, char32_t c);
 
 struct RenderResult {
   std::optional<ManRendering> page;  // none: the page failed, `error` says how

@@ -4,7 +4,6 @@
 
 #include "hdx/cp437.h"
 #include "hdx/cp437_fold.h"
-#include "import/man_renderer.h"
 
 namespace hdx {
 namespace {
