@@ -14,6 +14,7 @@
 #include "html/html_command.h"
 #include "import/document_importers.h"
 #include "index/index_command.h"
+#include "import/man_import.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   hdx::html::add_html_command(app, module_commands);
   hdx::add_document_importers(*import_cmd, module_commands);
   hdx::add_index_command(app, module_commands);
+  hdx::add_import_man(*import_cmd, module_commands);
 
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"
              "See hdxbuild(1) and docs/hdxbuild-sources.md for the source format.");

@@ -1,0 +1,97 @@
+// F7 in the whole index of an imported manual page library, in process on
+// the scripted PC: a word many entries hold ("grep") and one that none holds
+// (the whole index read without a hit). The library is the one
+// $LUMO_MAN_LIBRARY names (a folder holding man.cfg, as
+// `hdxbuild import man -o FOLDER` writes it).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/headless/headless_pc.h"
+#include "reader/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr lumo::KeyCode kEnter = 0x0D;
+
+class Session {
+ public:
+  explicit Session(const fs::path& dir) {
+    previous_ = fs::current_path();
+    fs::current_path(dir);
+    run([&] { reader_.startup.run(lumo::Options{.base_name = "man"}); });
+    ok_ = reader_.navigator.open_named("**Index of all manual pages") > 0;
+  }
+  ~Session() { fs::current_path(previous_); }
+
+  bool ok() const { return ok_; }
+  lumo::Reader& reader() { return reader_; }
+
+  void find(std::string_view pattern) {
+    std::vector<lumo::KeyCode> keys;
+    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
+    keys.push_back(kEnter);
+    pc_.push_keys(keys);
+    run([&] { reader_.search_commands.search_command(); });
+  }
+
+ private:
+  template <class F>
+  void run(F body) {
+    try {
+      body();
+    } catch (const lumo::KeysExhausted&) {
+    } catch (const lumo::ProcessExit&) {
+      std::abort();
+    }
+  }
+
+  fs::path previous_;
+  lumo::HeadlessPc pc_;
+  lumo::Reader reader_{pc_};
+  bool ok_ = false;
+};
+
+Session* session() {
+  static Session* s = [] {
+    const char* dir = std::getenv("LUMO_MAN_LIBRARY");
+    if (!dir || !fs::exists(fs::path(dir) / "man.cfg")) return static_cast<Session*>(nullptr);
+    static Session made{dir};
+    return &made;
+  }();
+  return s;
+}
+
+void search(benchmark::State& state, const char* pattern, bool expect_hit) {
+  Session* s = session();
+  if (!s || !s->ok()) {
+    state.SkipWithError("set LUMO_MAN_LIBRARY to a folder written by hdxbuild import man");
+    return;
+  }
+  for (auto _ : state) {
+    s->find(pattern);
+    state.PauseTiming();
+    const bool shown = s->reader().document.current().ref.kind() == lumo::kDocidMemory;
+    if (shown != expect_hit) {
+      state.SkipWithError(expect_hit ? "the Search Buffer was not shown" : "a hit where none was expected");
+      break;
+    }
+    if (shown) s->reader().navigator.previous_document();  // back to the index
+    state.ResumeTiming();
+  }
+}
+
+void BM_Grep(benchmark::State& state) { search(state, "grep", true); }
+void BM_NoHit(benchmark::State& state) { search(state, "qqxqqzqq", false); }
+
+BENCHMARK(BM_Grep)->Name("man_index/grep")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoHit)->Name("man_index/no_hit")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
