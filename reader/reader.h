@@ -13,12 +13,13 @@
 //   keyboard  Keyboard
 //   screen    Video, Screen, ProgramExit
 //   search    Search          print  Printing          color  Colors
-//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp
+//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp, Bookmarks
 //   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
 #include "reader/color/colors.h"
+#include "reader/commands/bookmarks.h"
 #include "reader/commands/key_help.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
@@ -63,6 +64,7 @@ struct Reader {
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
+  Bookmarks bookmarks{library, document, buffers, navigator, viewer, screen, pc};
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

@@ -13,7 +13,7 @@ namespace lumo {
 namespace {
 
 // The reader's own keys, as the key table and the command loop give them.
-constexpr std::array<std::string_view, 21> kReaderKeys = {
+constexpr std::array<std::string_view, 23> kReaderKeys = {
     "  Up, Down, Left, Right   move the cursor or scroll",
     "  PgUp, PgDn              page back and forward",
     "  Home, End               top and end of the document",
@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 21> kReaderKeys = {
     "  Alt-X                   leave lumo",
     "  Esc, +                  up to the last menu",
     "  ?                       this list of keys; Esc or F6 leaves it",
+    "  Ctrl-B                  bookmark the document at its place",
+    "  Alt-B                   the bookmarks: Enter opens one, Del removes it",
     "",
     "A library or a document may give any key a meaning of its own; those come first.",
 };

@@ -29,7 +29,23 @@ void home_command(Reader& r) { r.viewer.home_command(); }
 void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
-void enter_command(Reader& r) { r.viewer.enter_command(); }
+// In the Bookmarks list Enter opens the selected bookmark at its place.
+void enter_command(Reader& r) {
+  if (r.bookmarks.showing())
+    r.bookmarks.open_selected();
+  else
+    r.viewer.enter_command();
+}
+void add_bookmark(Reader& r) { r.bookmarks.add_bookmark(); }
+void show_bookmarks(Reader& r) { r.bookmarks.show_bookmarks(); }
+// Del removes the selected bookmark in the Bookmarks list; elsewhere it is
+// the unbound key it always was.
+void delete_key(Reader& r) {
+  if (r.bookmarks.showing())
+    r.bookmarks.remove_selected();
+  else
+    invalid_key_command(r);
+}
 // Esc and "+" leave the Keys document back to where `?` was pressed.
 void menu_command(Reader& r) {
   if (r.key_help.showing())
@@ -41,7 +57,7 @@ void show_keys(Reader& r) { r.key_help.show_keys(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
 
-constexpr std::array<KeyTableEntry, 31> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 34> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -73,6 +89,9 @@ constexpr std::array<KeyTableEntry, 31> kKeyTable = {{
     {key::AltRight, next_document},
     {key::ShiftF6, next_document},
     {'?', show_keys},
+    {key::CtrlB, add_bookmark},
+    {key::AltB, show_bookmarks},
+    {key::Del, delete_key},
     {kKeyTableEnd, nullptr},
 }};
 

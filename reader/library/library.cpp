@@ -78,7 +78,9 @@ void Library::read_config(const std::string& base_name) {
   }
   if (!file) service_.fatal_error("vudisk", 92, "Missing configuration file.");
   // Relative volume names are also found beside the configuration file.
-  files.set_library_dir(std::filesystem::absolute(std::filesystem::path(*path)).parent_path().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(*path));
+  files.set_library_dir(absolute.parent_path().string());
+  config_path_ = absolute.string();
 
   config_ = LibraryConfig{};
   install_builtin_records();

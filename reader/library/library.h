@@ -28,6 +28,8 @@ class Library {
   // ends in the fatal error screen.
   void read_config(const std::string& base_name);
   const LibraryConfig& config() const { return config_; }
+  // The configuration file read, as an absolute path; empty before.
+  const std::string& config_path() const { return config_path_; }
 
   // Volumes and names.
   const Volume* find_volume(std::uint16_t number) const;
@@ -86,6 +88,7 @@ class Library {
   Pc& pc_;
   Service& service_;
   LibraryConfig config_;
+  std::string config_path_;
   FileLayer layer_;
   NameDirectory directory_{layer_};
   std::int32_t pending_start_ = 0;
