@@ -13,16 +13,19 @@
 //   keyboard  Keyboard
 //   screen    Video, Screen, ProgramExit
 //   search    Search          print  Printing          color  Colors
-//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp, Bookmarks
+//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp, DocumentPlace,
+//             Bookmarks, SavedPlace
 //   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
 #include "reader/color/colors.h"
 #include "reader/commands/bookmarks.h"
+#include "reader/commands/document_place.h"
 #include "reader/commands/key_help.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
+#include "reader/commands/saved_place.h"
 #include "reader/commands/search_commands.h"
 #include "reader/commands/viewer.h"
 #include "reader/control/command_loop.h"
@@ -42,7 +45,10 @@
 namespace lumo {
 
 struct Reader {
-  explicit Reader(Pc& pc_) : pc(pc_) { service.set_fatal_exit(exit); }
+  explicit Reader(Pc& pc_) : pc(pc_) {
+    service.set_fatal_exit(exit);
+    navigator.set_exit_hook([this] { saved_place.save(); });
+  }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -64,7 +70,9 @@ struct Reader {
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
-  Bookmarks bookmarks{library, document, buffers, navigator, viewer, screen, pc};
+  DocumentPlace place{library, document, buffers, navigator, viewer, screen};  // places kept across runs
+  Bookmarks bookmarks{library, document, place, navigator, viewer, screen, pc};
+  SavedPlace saved_place{library, place, pc};  // kept at every orderly exit
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

@@ -2,10 +2,9 @@
 // Alt-B shows the Bookmarks list (a generated list document, newest first),
 // where Enter opens the selected bookmark at its place and Del removes it.
 //
-// They are kept per library, keyed by the configuration file's real path,
-// in the reader's state folder (never the library's), read on first use and
-// written whole or not at all after every change. A damaged or foreign file
-// is ignored with a message; the next change writes a sound one.
+// They are kept per library in a state file of their own, read on first
+// use and written whole or not at all after every change. A damaged or
+// foreign file is ignored with a message; the next change writes a sound one.
 #pragma once
 
 #include <optional>
@@ -14,26 +13,27 @@
 
 #include "platform/pc.h"
 #include "reader/commands/bookmark_file.h"
+#include "reader/commands/document_place.h"
 #include "reader/commands/navigator.h"
+#include "reader/commands/state_file.h"
 #include "reader/commands/viewer.h"
 #include "reader/library/library.h"
 #include "reader/screen/screen.h"
-#include "reader/text/buffer_pool.h"
 #include "reader/text/document.h"
 
 namespace lumo {
 
 class Bookmarks {
  public:
-  Bookmarks(Library& library, Document& document, BufferPool& pool, Navigator& navigator, Viewer& viewer,
+  Bookmarks(Library& library, Document& document, DocumentPlace& place, Navigator& navigator, Viewer& viewer,
             Screen& screen, Pc& pc)
       : library_(library),
         document_(document),
-        pool_(pool),
+        place_(place),
         navigator_(navigator),
         viewer_(viewer),
         screen_(screen),
-        pc_(pc) {}
+        file_(library, pc, "bookmarks") {}
 
   void add_bookmark();    // Ctrl-B
   void show_bookmarks();  // Alt-B
@@ -42,8 +42,8 @@ class Bookmarks {
   void open_selected();    // Enter in the list
   void remove_selected();  // Del in the list
 
-  // The state file of the library read, for tests.
-  std::string state_file() const;
+  // The state file of the library read.
+  std::string state_file() const { return file_.path(); }
 
  private:
   // Reads the state file once; an unusable one leaves a notice to show.
@@ -55,18 +55,14 @@ class Bookmarks {
   void show_list();
   // The index of the selected line of the list; nothing when none is selected.
   std::optional<std::size_t> selected_index();
-  // The current document's own name, from its header.
-  std::string document_name();
-  std::string document_title();
-  std::uint32_t first_shown_line();
 
   Library& library_;
   Document& document_;
-  BufferPool& pool_;
+  DocumentPlace& place_;
   Navigator& navigator_;
   Viewer& viewer_;
   Screen& screen_;
-  Pc& pc_;
+  StateFile file_;
   bool loaded_ = false;
   std::vector<Bookmark> bookmarks_;  // newest first
   std::string notice_;               // what load found wrong, until shown

@@ -10,7 +10,9 @@ namespace lumo {
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   for (const std::string& arg : args) {
-    if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+    if (arg == "--resume") {
+      parsed.options.resume = true;
+    } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       const char letter = arg.size() > 1 ? arg[1] : '\0';
       if (letter == 's' || letter == 'S') {
         parsed.options.retrace_wait = !parsed.options.retrace_wait;
@@ -50,8 +52,10 @@ void Startup::run(const Options& options) {
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");
-  if (!r_.navigator.open_named(first_doc_name_.data()))
+  const bool resumed = options.resume && r_.saved_place.resume();
+  if (!resumed && !r_.navigator.open_named(first_doc_name_.data()))
     r_.service.internal_error("main", 260, "can't get first document");
+  if (options.resume && !resumed) r_.screen.show_message("Could not return to where you left off.");
   r_.control.main_control();
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");
 }

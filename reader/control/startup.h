@@ -15,6 +15,7 @@ struct Options {
   std::string base_name = "lumo";
   std::string color_file_name = "colors.hdx";
   bool retrace_wait = false;
+  bool resume = false;  // --resume: start at the place saved at the last exit
 };
 
 // The result of reading the command line: the options, or the argument that

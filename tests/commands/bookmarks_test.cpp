@@ -46,10 +46,10 @@ class BookmarkCommands : public Scenario {
   }
 
   // A second run of the reader on the same library and state folder.
-  std::unique_ptr<TestReader> second_run(const std::vector<KeyCode>& keys) {
+  std::unique_ptr<TestReader> second_run(const std::vector<KeyCode>& keys, bool resume = false) {
     auto again = std::make_unique<TestReader>();
     again->pc.push_keys(keys);
-    run_scripted([&] { again->reader.startup.run(Options{}); });
+    run_scripted([&] { again->reader.startup.run(Options{.resume = resume}); });
     return again;
   }
 
@@ -148,6 +148,44 @@ TEST_F(BookmarkCommands, ALibraryBindingOnCtrlBWins) {
   start({key::CtrlB});
   EXPECT_EQ(row(0), "Document C.");
   EXPECT_FALSE(fs::exists(t.reader.bookmarks.state_file()));
+}
+
+// The saved place: kept at every orderly exit, opened by --resume.
+
+TEST_F(BookmarkCommands, ResumeStartsWhereTheLastRunLeftOff) {
+  library();
+  start({'b', key::PgDn, key::AltX, 'y'});
+  ASSERT_EQ(exit_status, 0);
+  EXPECT_TRUE(fs::exists(t.reader.saved_place.state_file()));
+  const auto resumed = second_run({}, true);
+  EXPECT_EQ(resumed->pc.row_trimmed(0), " Bee");
+  EXPECT_EQ(resumed->pc.row_trimmed(1), "Line 23");
+  const auto usual = second_run({});
+  EXPECT_EQ(usual->pc.row_trimmed(0), " A title") << "without --resume the entry document, as always";
+}
+
+TEST_F(BookmarkCommands, ACancelledExitSavesNothing) {
+  library();
+  start({'b', key::AltX, 'n'});
+  EXPECT_FALSE(fs::exists(t.reader.saved_place.state_file()));
+}
+
+TEST_F(BookmarkCommands, ASavedPlaceThatNoLongerOpensStartsAsUsual) {
+  library();
+  start({'b', key::AltX, key::Enter});
+  library(false);
+  const auto again = second_run({}, true);
+  EXPECT_EQ(again->pc.row_trimmed(0), " A title");
+  EXPECT_EQ(again->pc.row_trimmed(24).substr(1, 39), "Could not return to where you left off.");
+}
+
+TEST_F(BookmarkCommands, ADamagedSavedPlaceStartsAsUsual) {
+  library();
+  start({key::AltX, key::Enter});
+  std::ofstream(t.reader.saved_place.state_file()) << "lumo bookmarks 1\nlibrary /elsewhere\n";
+  const auto again = second_run({}, true);
+  EXPECT_EQ(again->pc.row_trimmed(0), " A title");
+  EXPECT_EQ(again->pc.row_trimmed(24).substr(1, 39), "Could not return to where you left off.");
 }
 
 }  // namespace
