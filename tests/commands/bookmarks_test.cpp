@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <set>
 
 #include "platform/headless/scripted_run.h"
@@ -29,6 +32,11 @@ class BookmarkCommands : public Scenario {
     ::setenv("HOME", home().c_str(), 1);
     ::setenv("XDG_STATE_HOME", (home() / "state").c_str(), 1);
   }
+  ~BookmarkCommands() override {
+    for (const auto& [name, value] : kept_env_)
+      if (value) ::setenv(name, value->c_str(), 1);
+      else ::unsetenv(name);
+  }
   fs::path home() const { return state_root_.path() / "home"; }
 
   // Menu A leads to B (long) and C.
@@ -53,6 +61,13 @@ class BookmarkCommands : public Scenario {
     return again;
   }
 
+  static std::optional<std::string> env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  // What the test changed, put back when it ends.
+  const std::vector<std::pair<const char*, std::optional<std::string>>> kept_env_ = {
+      {"HOME", env("HOME")}, {"XDG_STATE_HOME", env("XDG_STATE_HOME")}};
   TempDir state_root_;
 };
 

@@ -44,9 +44,14 @@ class LumoInTmux : public ::testing::Test {
   void start_in(const fs::path& folder) {
     const std::string run = "cd " + shell_quote(folder.string()) + " && " + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
-    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run),
-                                          std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
-                                          /*status_line=*/false);
+    // The reader's state (the place saved at exit) goes into the test's
+    // folder, never the real home.
+    tmux_ = std::make_unique<TmuxSession>(
+        "sh -c " + shell_quote(run),
+        std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=" + (work_ / "home").string(),
+                                 "XDG_STATE_HOME=" + (work_ / "state").string(),
+                                 "XDG_CONFIG_HOME=" + (work_ / "config").string()},
+        /*status_line=*/false);
   }
   void keys(const std::string& names) { tmux_->send_keys(names); }
   // Waits up to 10 seconds for the text to appear on the screen.
