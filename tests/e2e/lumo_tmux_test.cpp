@@ -41,8 +41,10 @@ class LumoInTmux : public ::testing::Test {
     return lib;
   }
   // Runs lumo in the folder; after it ends the pane shows its exit status.
-  void start_in(const fs::path& folder) {
-    const std::string run = "cd " + shell_quote(folder.string()) + " && " + shell_quote(LUMO_BINARY) +
+  void start_in(const fs::path& folder, const std::vector<std::string>& more_environment = {}) {
+    std::string settings = more_environment.empty() ? "" : "env ";
+    for (const std::string& setting : more_environment) settings += shell_quote(setting) + " ";
+    const std::string run = "cd " + shell_quote(folder.string()) + " && " + settings + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
     // The reader's state (the place saved at exit) goes into the test's
     // folder, never the real home.
@@ -124,6 +126,33 @@ TEST_F(LumoInTmux, ColorEditor) {
   ASSERT_TRUE(colors.get(first)) << "no colour file was written";
   EXPECT_NE(first, 0x07) << "the colour file holds the old colour";
   exit_with("y");
+}
+
+// NO_COLOR shows the screen in the monochrome attributes: the same library
+// in yellow on blue shows colours without it and none with it.
+TEST_F(LumoInTmux, NoColorShowsTheScreenWithoutColours) {
+  for (const bool no_color : {false, true}) {
+    SCOPED_TRACE(no_color ? "NO_COLOR=1" : "colours");
+    const fs::path lib = make_library();
+    const char yellow_on_blue[18] = {0x1E, 0, 0x70, 0, 0x07, 0, 0x00, 0, 0x07, 0, 0x07, 0, 0x07, 0, 0x70, 0, 0x07, 0};
+    std::ofstream(lib / "colors.hdx", std::ios::binary).write(yellow_on_blue, sizeof yellow_on_blue);
+    start_in(lib, no_color ? std::vector<std::string>{"NO_COLOR=1"} : std::vector<std::string>{});
+    wait_for("Main menu");
+    bool coloured = false;
+    bool reverse = false;
+    for (const PaneRow& row : parse_capture(tmux_->settled_text()))
+      for (const PaneCell& cell : row) {
+        coloured = coloured || cell.fg != -1 || cell.bg != -1;
+        reverse = reverse || cell.reverse;
+      }
+    EXPECT_EQ(coloured, !no_color);
+    if (no_color) {
+      EXPECT_TRUE(reverse) << "the link cursor shows in reverse video";
+    }
+    exit_with("y");
+    tmux_.reset();
+    fs::remove_all(lib);
+  }
 }
 
 TEST_F(LumoInTmux, MissingConfig) {
