@@ -12,6 +12,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--resume") {
       parsed.options.resume = true;
+    } else if (arg == "--cursor-follows") {
+      parsed.options.cursor_follows = true;
     } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       const char letter = arg.size() > 1 ? arg[1] : '\0';
       if (letter == 's' || letter == 'S') {
@@ -49,6 +51,7 @@ void Startup::run(const Options& options) {
 
   r_.buffers.init();
   r_.control.build_key_dispatch();
+  r_.control.set_cursor_follows(options.cursor_follows);
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");

@@ -15,7 +15,8 @@ struct Options {
   std::string base_name = "lumo";
   std::string color_file_name = "colors.hdx";
   bool retrace_wait = false;
-  bool resume = false;  // --resume: start at the place saved at the last exit
+  bool resume = false;          // --resume: start at the place saved at the last exit
+  bool cursor_follows = false;  // --cursor-follows: the cursor on the selection
 };
 
 // The result of reading the command line: the options, or the argument that

@@ -37,6 +37,7 @@ TEST(ParseOptions, ResumeIsALongOptionOfItsOwn) {
   EXPECT_EQ(parsed.options.base_name, "lib1");
   EXPECT_FALSE(parse_options({"lib1"}).options.resume);
   EXPECT_TRUE(parse_options({"--resumes"}).invalid_option) << "only the whole word";
+  EXPECT_TRUE(parse_options({"--cursor-follows"}).options.cursor_follows);
 }
 
 TEST(ParseOptions, InvalidOptionStopsBeforeLaterArguments) {
