@@ -9,14 +9,22 @@
 
 namespace lumo {
 
-std::string reader_state_dir() {
-  // The XDG rules: a relative value is to be ignored.
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-    return std::string(state) + "/lumo";
+namespace {
+
+// $variable/lumo, else $HOME/fallback/lumo. The XDG rules: a relative value
+// is to be ignored.
+std::string xdg_dir(const char* variable, const char* fallback) {
+  if (const char* dir = std::getenv(variable); dir != nullptr && dir[0] == '/') return std::string(dir) + "/lumo";
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-    return std::string(home) + "/.local/state/lumo";
+    return std::string(home) + "/" + fallback + "/lumo";
   return {};
 }
+
+}  // namespace
+
+std::string reader_state_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state"); }
+
+std::string reader_config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
 
 bool make_state_dir(const std::string& path) {
   if (path.empty()) return false;

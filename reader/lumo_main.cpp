@@ -1,10 +1,16 @@
 // lumo: the program. Reads the command line before the terminal is touched,
 // then runs the reader on the real terminal.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/state_dirs.h"
 #include "platform/terminal/terminal_pc.h"
+#include "reader/control/preferences.h"
 #include "reader/reader.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +20,19 @@ int main(int argc, char** argv) {
     std::fputs(lumo::invalid_option_message(*parsed.invalid_option).c_str(), stderr);
     return 0;
   }
+  lumo::ParsedOptions given = parsed;
+  // The preferences, under the options given; what is wrong in them is told
+  // here, while the standard error is still the terminal's.
+  if (const std::string dir = lumo::reader_config_dir(); !dir.empty()) {
+    if (lumo::InputFile file = lumo::FileSystem().open_read(dir + "/lumo.toml")) {
+      std::string text(static_cast<std::size_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(file.size(), 1 << 16))), '\0');
+      text.resize(file.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+      std::vector<std::string> problems;
+      lumo::parse_preferences(text, dir + "/lumo.toml", problems).apply_to(given.options);
+      for (const std::string& problem : problems) std::fprintf(stderr, "lumo: %s\n", problem.c_str());
+    }
+  }
   lumo::TerminalPc pc;
   lumo::Reader reader(pc);
-  reader.startup.run(parsed.options);
+  reader.startup.run(given.options);
 }

@@ -155,6 +155,24 @@ TEST_F(LumoInTmux, NoColorShowsTheScreenWithoutColours) {
   }
 }
 
+// lumo.toml: resume = true starts where the last run left off; an unknown
+// key is told on the standard error, which shows once the screen is left.
+TEST_F(LumoInTmux, PreferencesResumeAndTellWhatIsWrong) {
+  const fs::path lib = make_library();
+  start_in(lib);
+  wait_for("Main menu");
+  keys("a");
+  wait_for("Cats purr.");
+  exit_with("y");
+  tmux_.reset();
+  fs::create_directories(work_ / "config" / "lumo");
+  std::ofstream(work_ / "config" / "lumo" / "lumo.toml") << "resume = true\nbogus = 1\n";
+  start_in(lib);
+  wait_for("Cats purr.");
+  exit_with("y");
+  wait_for("lumo.toml: unknown key \"bogus\" (ignored)");
+}
+
 TEST_F(LumoInTmux, MissingConfig) {
   fs::create_directories(work_ / "empty");
   start_in(work_ / "empty");
