@@ -89,6 +89,14 @@ std::optional<std::string> find_with_dos_forms(std::string_view name) {
   return std::nullopt;
 }
 
+// A user document file: its extension (after the first ".") is "usr".
+bool is_user_document_name(std::string_view name) {
+  const auto slash = name.rfind('/');
+  const std::string_view leaf = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const auto dot = leaf.find('.');
+  return dot != std::string_view::npos && ascii_iequal(leaf.substr(dot + 1), "usr");
+}
+
 }  // namespace
 
 std::string dos_short_name(std::string_view name) {
@@ -109,6 +117,13 @@ std::string dos_short_name(std::string_view name) {
 
 std::optional<std::string> FileSystem::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!user_dir_.empty() && name.front() != '/' && is_user_document_name(name)) {
+    // The user's copies first; then those the library ships, never the
+    // current folder's (which belong to whatever library lives there).
+    if (auto found = find_with_dos_forms(user_dir_ + "/" + std::string(name))) return found;
+    if (library_dir_.empty()) return std::nullopt;
+    return find_with_dos_forms(library_dir_ + "/" + std::string(name));
+  }
   if (auto found = find_with_dos_forms(name)) return found;
   if (name.front() != '/' && !library_dir_.empty() && library_dir_ != ".") {
     if (auto found = find_with_dos_forms(library_dir_ + "/" + std::string(name))) return found;

@@ -61,6 +61,13 @@ class FileSystem {
   void set_library_dir(std::string dir) { library_dir_ = std::move(dir); }
   const std::string& library_dir() const { return library_dir_; }
 
+  // The folder of the user's own files of a library found on the library
+  // path: relative names of user documents (*.usr) are looked for there,
+  // then beside the library (the copies it ships), never in the current
+  // folder.
+  void set_user_dir(std::string dir) { user_dir_ = std::move(dir); }
+  const std::string& user_dir() const { return user_dir_; }
+
   // The path under which the name exists, found as described above.
   std::optional<std::string> resolve(std::string_view name) const;
   // The file found by resolve, open for reading; not open (errno set) when
@@ -72,6 +79,7 @@ class FileSystem {
 
  private:
   std::string library_dir_;
+  std::string user_dir_;
   FileFaults* faults_ = nullptr;
 };
 

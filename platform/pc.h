@@ -37,7 +37,8 @@
 
 namespace lumo {
 
-class PrintDevice;  // platform/printer/print_device.h
+class PrintDevice;       // platform/printer/print_device.h
+enum class SpoolMode;    // platform/printer/print_device.h
 
 using KeyCode = std::uint16_t;
 
@@ -110,6 +111,12 @@ class Pc {
   // repaints. Returns the child's exit status, or -1 when it could not start.
   virtual int run_shell(std::string_view banner) = 0;
 
+  // Job control: gives the terminal back and stops the process until it is
+  // continued, then takes the terminal back and repaints. Where there is no
+  // job control (no terminal, an orphaned or ignoring process) it returns at
+  // once.
+  virtual void suspend() = 0;
+
   // Ends the process with the status; gives the terminal back first.
   [[noreturn]] virtual void exit_process(int status) = 0;
 
@@ -122,8 +129,9 @@ class Pc {
   }
 
   // Opens the print target that the name stands for (see
-  // platform/printer/print_device.h); nothing when it cannot be opened.
-  virtual std::unique_ptr<PrintDevice> open_printer(std::string_view name) = 0;
+  // platform/printer/print_device.h), the spooler in the mode given;
+  // nothing when it cannot be opened.
+  virtual std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) = 0;
 
  private:
   void console_char(std::uint8_t c);

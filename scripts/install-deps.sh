@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libcli11-dev libtomlplusplus-dev zlib1g-dev libzstd-dev
   tmux man-db locales less jq
+  lz4 zstd time bc
   libcmark-dev libre2-dev libsqlite3-dev
   groff-base manpages info
   cups cups-daemon cups-client

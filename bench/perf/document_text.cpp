@@ -16,6 +16,20 @@ bool hidden_by_reader(const std::string& line) {
   return (line[0] == '.' || line[0] == '/') && (line[1] == 'Q' || line[1] == 'q');
 }
 
+// Keys and checksums in base64 or hex (a few manual pages hold them) do not
+// compress in the packed format, whose chunks must shrink: a line with a
+// word this long is left out.
+constexpr std::size_t kLongestWord = 40;
+
+bool has_long_word(const std::string& line) {
+  std::size_t word = 0;
+  for (char c : line) {
+    word = c == ' ' ? 0 : word + 1;
+    if (word >= kLongestWord) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string document_text(std::size_t bytes) {
@@ -25,12 +39,16 @@ std::string document_text(std::size_t bytes) {
   out += std::string(kTopMarker) + "\n";
   std::string line;
   const std::string end_line = std::string(kEndMarker) + "\n";
-  for (std::uint8_t c : corpus) {
-    if (out.size() + line.size() + end_line.size() >= bytes) break;
+  // The lines left out are made up for from the corpus's start again (at
+  // most a few times round, whatever the corpus holds).
+  for (std::size_t n = 0; out.size() + line.size() + end_line.size() < bytes && n < 4 * corpus.size(); ++n) {
+    const std::uint8_t c = corpus[n % corpus.size()];
     if (c == '\n' || line.size() == kMaxLine) {
       if (hidden_by_reader(line)) line.insert(line.begin(), ' ');
-      out += line;
-      out += '\n';
+      if (!has_long_word(line)) {
+        out += line;
+        out += '\n';
+      }
       line.clear();
       if (c == '\n') continue;
     }

@@ -1,7 +1,8 @@
 // Decoding packed chunks: the reader's decoder against zstd, zlib and memcpy
 // on the same text cut into independent 8 KiB chunks, and the builder's
-// encoder against a plain greedy one. Every decode benchmark walks the whole
-// corpus chunk by chunk and counts bytes of output.
+// encoder against a plain greedy one and the hash-chain encoder it replaced.
+// Every decode benchmark walks the whole corpus chunk by chunk and counts
+// bytes of output.
 //
 // The corpus (100 MiB by default, LUMO_PERF_CORPUS_MB to change) is made
 // once at start from the installed manual pages; see corpus.h.
@@ -23,6 +24,7 @@
 #include "bench/perf/greedy_encoder.h"
 #include "hdx/lz.h"
 #include "reader/library/lz_decoder.h"
+#include "reference_lz_encoder.h"
 
 namespace {
 
@@ -220,6 +222,10 @@ void BM_EncodeHdx(benchmark::State& state) {
   encode_all(state, [](std::span<const std::uint8_t> in) { return hdx::lz_compress(in); });
 }
 
+void BM_EncodeReference(benchmark::State& state) {
+  encode_all(state, [](std::span<const std::uint8_t> in) { return hdx::testing::reference_lz_compress(in); });
+}
+
 void BM_EncodeGreedy256(benchmark::State& state) {
   encode_all(state, [](std::span<const std::uint8_t> in) { return perf::greedy_compress(in, 256); });
 }
@@ -230,6 +236,7 @@ BENCHMARK(BM_DecodeZstd)->Name("lz_decode/zstd")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeZlib)->Name("lz_decode/zlib")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Name("lz_decode/memcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeHdx)->Name("lz_encode/hdx")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EncodeReference)->Name("lz_encode/chains64")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EncodeGreedy256)->Name("lz_encode/greedy256")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // F7 in the reader, in process on the scripted PC: an index search over an
 // index of 100,000 entries for a word only its last entry holds (entries per
 // second), and the search within a 20 MB text document for a word on its
-// last line. Both libraries are written by the builder's writer library into
+// last line (both sizes set by the environment, below). Both libraries are written by the builder's writer library into
 // a temporary folder, which the reader runs in.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,7 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 100000;
+// The sizes, from the environment: LUMO_PERF_INDEX_ENTRIES (default 100000)
+// and LUMO_PERF_SEARCH_MB (the document, default 20).
+long from_environment(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  const long n = v != nullptr ? std::strtol(v, nullptr, 10) : 0;
+  return n > 0 ? n : fallback;
+}
+const int kEntries = static_cast<int>(from_environment("LUMO_PERF_INDEX_ENTRIES", 100000));
+const std::size_t kDocumentBytes = static_cast<std::size_t>(from_environment("LUMO_PERF_SEARCH_MB", 20)) << 20;
 constexpr int kPerSection = 10;  // a heading and nine entries below it
 constexpr lumo::KeyCode kF7 = 0x141;
 constexpr lumo::KeyCode kEnter = 0x0D;
@@ -43,7 +51,7 @@ hdx::Library search_library() {
   }
   vol.add_document({.name = "Index", .kind = hdx::Kind::Index, .text = index});
   vol.add_document({.name = "Target", .text = "[Target]\n\nWhere every entry leads.\n"});
-  vol.add_document({.name = "Big", .kind = hdx::Kind::Text, .raw_text = perf::document_text(20u << 20)});
+  vol.add_document({.name = "Big", .kind = hdx::Kind::Text, .raw_text = perf::document_text(kDocumentBytes)});
   return lib;
 }
 
@@ -130,12 +138,12 @@ void BM_DocumentSearch(benchmark::State& state) {
     s.reader().viewer.home_command();  // the next search starts from the top again
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * (20 << 20));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDocumentBytes));
   s.reader().navigator.previous_document();
 }
 
-BENCHMARK(BM_IndexSearch)->Name("search/index_100000")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSearch)->Name("search/document_20MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSearch)->Name("search/document")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

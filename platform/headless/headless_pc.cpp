@@ -21,12 +21,12 @@ ReplaceResult HeadlessPc::write_whole(const std::string& path, std::span<const s
   return Pc::write_whole(path, bytes);
 }
 
-std::unique_ptr<PrintDevice> HeadlessPc::open_printer(std::string_view name) {
+std::unique_ptr<PrintDevice> HeadlessPc::open_printer(std::string_view name, SpoolMode mode) {
   if (const int error = faults_.before_open()) {
     errno = error;
     return nullptr;
   }
-  std::unique_ptr<PrintDevice> device = open_print_device(name);
+  std::unique_ptr<PrintDevice> device = open_print_device(name, mode);
   if (!device) return nullptr;
   return std::make_unique<FaultyPrintDevice>(std::move(device), faults_);
 }

@@ -34,7 +34,7 @@ class HeadlessPc : public Pc {
 
   FileFaults& faults() { return faults_; }
   ReplaceResult write_whole(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) override;
 
   // Scripted keys, each waited for.
   void push_keys(const std::vector<KeyCode>& keys);
@@ -71,6 +71,10 @@ class HeadlessPc : public Pc {
   int shells_run() const { return shells_run_; }
   const std::string& shell_banner() const { return shell_banner_; }
 
+  // Nothing stops; the suspensions are counted.
+  void suspend() override { ++suspends_; }
+  int suspends() const { return suspends_; }
+
   [[noreturn]] void exit_process(int status) override;
 
   // Screen reading for tests.
@@ -91,6 +95,7 @@ class HeadlessPc : public Pc {
   int presents_ = 0;
   int bells_ = 0;
   int shells_run_ = 0;
+  int suspends_ = 0;
   std::string shell_banner_;
   std::function<void()> shell_action_;
   FileFaults faults_;

@@ -5,11 +5,11 @@
 
 namespace lumo {
 
-std::unique_ptr<PrintDevice> open_print_device(std::string_view name) {
+std::unique_ptr<PrintDevice> open_print_device(std::string_view name, SpoolMode mode) {
   const PrintTarget target = print_target_of(name);
   switch (target.kind) {
     case PrintTargetKind::spooler:
-      return open_spooler();
+      return open_spooler(mode);
     case PrintTargetKind::serial:
       return open_serial_target(target.path);
     case PrintTargetKind::file:

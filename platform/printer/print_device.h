@@ -1,7 +1,8 @@
 // Print targets on Linux: where the bytes of a print job go.
 //
-//   PRN, LPT1..LPT3   the system print spooler: `lp -o raw` started as a child
-//                     (no shell), fed through a pipe
+//   PRN, LPT1..LPT3   the system print spooler: `lp` started as a child (no
+//                     shell), fed through a pipe; a text job, or raw with
+//                     SpoolMode::raw
 //   AUX, COM1         /dev/ttyS0     (serial, output processing off)
 //   COM2              /dev/ttyS1
 //   anything else     a file of that name in the current folder, replaced
@@ -78,9 +79,14 @@ class PrintDevice {
   DeviceFailure failure_ = DeviceFailure::none;
 };
 
+// How the spooler is given a job: as text that it formats for whatever
+// printer the queue has, or raw, its bytes passed to the printer untouched.
+// Devices and files take every byte as it is in both modes.
+enum class SpoolMode { text, raw };
+
 // Opens the target for writing; nothing when it cannot be opened (a
 // spooler that cannot be started, a device or file that does not open).
-std::unique_ptr<PrintDevice> open_print_device(std::string_view name);
+std::unique_ptr<PrintDevice> open_print_device(std::string_view name, SpoolMode mode = SpoolMode::text);
 
 // True when the spooler's `lp` command is found on PATH.
 bool print_spooler_reachable();

@@ -92,7 +92,7 @@ class SpoolerDevice final : public PrintDevice {
 // In the child: the job pipe as standard input, the spooler's own messages
 // ("request id is ...") kept off the reader's screen. Only async-signal-safe
 // calls between fork and exec.
-[[noreturn]] void run_spooler(int job_read_fd, int report_fd) {
+[[noreturn]] void run_spooler(int job_read_fd, int report_fd, SpoolMode mode) {
   dup2(job_read_fd, STDIN_FILENO);
   const int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) {
@@ -102,7 +102,9 @@ class SpoolerDevice final : public PrintDevice {
   // Nothing else of the reader's (document files, the terminal) goes to the
   // spooler; the report pipe is close-on-exec already and stays usable here.
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  std::array<char*, 4> argv{const_cast<char*>(kSpooler), const_cast<char*>("-o"), const_cast<char*>("raw"), nullptr};
+  const char* job_option = mode == SpoolMode::raw ? "raw" : "document-format=text/plain";
+  std::array<char*, 4> argv{const_cast<char*>(kSpooler), const_cast<char*>("-o"), const_cast<char*>(job_option),
+                            nullptr};
   execvp(kSpooler, argv.data());
   const int error = errno;
   [[maybe_unused]] const ssize_t n = ::write(report_fd, &error, sizeof error);
@@ -111,7 +113,7 @@ class SpoolerDevice final : public PrintDevice {
 
 }  // namespace
 
-std::unique_ptr<PrintDevice> open_spooler() {
+std::unique_ptr<PrintDevice> open_spooler(SpoolMode mode) {
   std::array<int, 2> job{-1, -1};
   std::array<int, 2> report{-1, -1};  // carries the errno of a failed exec; closed by a good one
   if (pipe2(job.data(), O_CLOEXEC) != 0) return nullptr;
@@ -121,7 +123,7 @@ std::unique_ptr<PrintDevice> open_spooler() {
     return nullptr;
   }
   const pid_t child = fork();
-  if (child == 0) run_spooler(job[0], report[1]);
+  if (child == 0) run_spooler(job[0], report[1], mode);
   ::close(job[0]);
   ::close(report[1]);
   if (child < 0) {

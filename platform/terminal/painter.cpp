@@ -1,6 +1,7 @@
 #include "platform/terminal/painter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/terminal/cp437_glyphs.h"
 
@@ -154,12 +155,16 @@ void Painter::put(int row, int col, const CellStyle& style, const Glyph& glyph) 
 // attribute; it also keeps short gaps (a word's spaces) in the byte stream.
 bool Painter::rewrite_gap(int row, int col) {
   constexpr int kLongestGap = 4;
-  if (row != cursor_row_ || col <= cursor_col_ || col - cursor_col_ > kLongestGap || row >= kScreenRows ||
-      col > kScreenCols || !style_known_)
+  // The gap in the screen's own cells; only those are known.
+  const int screen_row = row - top_;
+  const int gap_start = cursor_col_ - left_;
+  const int gap_end = col - left_;
+  if (row != cursor_row_ || col <= cursor_col_ || col - cursor_col_ > kLongestGap || screen_row < 0 ||
+      screen_row >= kScreenRows || gap_start < 0 || gap_end > kScreenCols || !style_known_)
     return false;
   const std::size_t first = out_.size();
-  for (int c = cursor_col_; c < col; ++c) {
-    const std::uint16_t cell = shown_[static_cast<std::size_t>(row * kScreenCols + c)];
+  for (int c = gap_start; c < gap_end; ++c) {
+    const std::uint16_t cell = shown_[static_cast<std::size_t>(screen_row * kScreenCols + c)];
     const CellStyle& style = styles_[cell >> 8];
     const Glyph& glyph = style.invisible ? blank_ : glyphs_[cell & 0xFF];
     const bool drawing_matches =
@@ -176,18 +181,70 @@ bool Painter::rewrite_gap(int row, int col) {
 
 void Painter::draw_border(std::uint8_t color) {
   const CellStyle style = border_style(color, depth_);
-  for (int row = 0; row < rows_; ++row)
-    for (int col = row < kScreenRows ? kScreenCols : 0; col < cols_; ++col) put(row, col, style, blank_);
+  for (int row = 0; row < rows_; ++row) {
+    const bool beside_screen = row >= top_ && row < top_ + kScreenRows;
+    for (int col = 0; col < cols_; ++col) {
+      if (beside_screen && col == left_) col += kScreenCols;
+      if (col < cols_) put(row, col, style, blank_);
+    }
+  }
 }
 
 void Painter::set_size(int rows, int cols) {
   rows_ = std::max(rows, 1);
   cols_ = std::max(cols, 1);
+  top_ = too_small() ? 0 : (rows_ - kScreenRows) / 2;
+  left_ = too_small() ? 0 : (cols_ - kScreenCols) / 2;
   valid_ = false;
+}
+
+std::string Painter::too_small_notice() const {
+  return "lumo needs a terminal of at least 80 x 25; this one is " + std::to_string(cols_) + " x " +
+         std::to_string(rows_);
+}
+
+// The notice in the terminal's plain colours, broken at blanks into lines
+// that fit its width, each line centred, the lines in the middle rows.
+void Painter::paint_notice() {
+  std::vector<std::string> lines;
+  std::string line;
+  const std::string notice = too_small_notice();
+  std::size_t at = 0;
+  while (at < notice.size()) {
+    std::size_t end = notice.find(' ', at);
+    if (end == std::string::npos) end = notice.size();
+    const std::string word = notice.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(cols_)) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word.substr(0, static_cast<std::size_t>(cols_));
+    at = end + 1;
+  }
+  lines.push_back(line);
+  const int first_row = std::max(0, (rows_ - static_cast<int>(lines.size())) / 2);
+  for (int i = 0; i < static_cast<int>(lines.size()) && first_row + i < rows_; ++i) {
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    out_ += caps_.move_to(first_row + i, (cols_ - static_cast<int>(text.size())) / 2);
+    out_ += text;
+  }
+  cursor_row_ = cursor_col_ = -1;
 }
 
 std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, int cursor_row, int cursor_col) {
   out_.clear();
+  if (too_small()) {
+    // The screen cannot be shown: the notice alone, once per size.
+    if (!valid_) {
+      out_ += caps_.plain;
+      out_ += caps_.clear_all;
+      style_known_ = false;
+      line_drawing_ = Known::kUnknown;
+      paint_notice();
+      valid_ = true;
+    }
+    return out_;
+  }
   if (!valid_) {
     out_ += caps_.plain;
     out_ += caps_.clear_all;
@@ -196,10 +253,8 @@ std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, i
     cursor_row_ = caps_.clear_all.empty() ? -1 : 0;
     cursor_col_ = cursor_row_;
   }
-  const int rows = std::min(rows_, kScreenRows);
-  const int cols = std::min(cols_, kScreenCols);
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < cols; ++col) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
       const int offset = row * kRowBytes + col * 2;
       const std::uint8_t ch = video[offset];
       const std::uint8_t attr = video[offset + 1];
@@ -208,7 +263,7 @@ std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, i
       if (valid_ && shown == cell) continue;
       shown = cell;
       const CellStyle& style = styles_[attr];
-      put(row, col, style, style.invisible ? blank_ : glyphs_[ch]);
+      put(top_ + row, left_ + col, style, style.invisible ? blank_ : glyphs_[ch]);
     }
   }
   if (!valid_ || border_shown_ != border) {
@@ -216,8 +271,8 @@ std::string_view Painter::paint(const VideoMemory& video, std::uint8_t border, i
     border_shown_ = border;
   }
   valid_ = true;
-  const int row = std::clamp(cursor_row, 0, rows - 1);
-  const int col = std::clamp(cursor_col, 0, cols - 1);
+  const int row = top_ + std::clamp(cursor_row, 0, kScreenRows - 1);
+  const int col = left_ + std::clamp(cursor_col, 0, kScreenCols - 1);
   if (row != cursor_row_ || col != cursor_col_) {
     out_ += caps_.move_to(row, col);
     cursor_row_ = row;

@@ -1,7 +1,20 @@
 // Turns the 80x25 video memory into the bytes that show it on the terminal,
 // sending only the cells that changed since the last paint, so that a whole
-// repaint leaves in one write. The area outside 80x25 on a bigger terminal
-// shows the border colour; a smaller terminal shows what fits.
+// repaint leaves in one write.
+//
+// On a bigger terminal the 80x25 screen stands in the middle and the rest
+// shows the border colour, as a PC screen in a larger window:
+//
+//   +------------------------------+
+//   |  border   (top_ rows)        |
+//   |      +--------------+        |
+//   | left_| 80 x 25      | border |
+//   |      +--------------+        |
+//   |  border                      |
+//   +------------------------------+
+//
+// A terminal smaller than 80x25 shows only a centred notice that says so,
+// until it is large enough again.
 //
 // The painter only builds bytes; the terminal backend writes them. It keeps
 // what it last sent (cells, style, cursor position) and assumes the terminal
@@ -29,6 +42,10 @@ class Painter {
 
   // The terminal's size; the next paint sends everything.
   void set_size(int rows, int cols);
+  // Whether the terminal is smaller than 80x25 (only the notice is shown).
+  bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  // The notice of a terminal too small: "lumo needs ...; this one is 70 x 20".
+  std::string too_small_notice() const;
   // The next paint clears the terminal and sends every cell (after a resize
   // or the shell escape, when the terminal's contents are unknown).
   void invalidate() { valid_ = false; }
@@ -48,6 +65,7 @@ class Painter {
   void put(int row, int col, const CellStyle& style, const Glyph& glyph);
   bool rewrite_gap(int row, int col);
   void draw_border(std::uint8_t color);
+  void paint_notice();
 
   const TerminalCaps& caps_;
   bool utf8_;
@@ -58,6 +76,8 @@ class Painter {
   Glyph blank_{};
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;
+  int top_ = 0;   // the terminal row and column of the screen's top left cell
+  int left_ = 0;
 
   std::string out_;
   std::array<std::uint16_t, kScreenRows * kScreenCols> shown_{};  // character | attribute << 8

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/key_codes.h"
 #include "platform/printer/print_device.h"
@@ -164,11 +166,26 @@ void TerminalPc::wait_for_input(int timeout_ms) {
   }
 }
 
+std::optional<KeyCode> TerminalPc::next_key() {
+  if (held_key_) return std::exchange(held_key_, std::nullopt);
+  while (const auto key = decoder_.next(monotonic_millis())) {
+    if (!painter_->too_small()) {
+      answer_due_ = false;
+      return key;
+    }
+    if (answer_due_ || *key == key::AltX) {
+      answer_due_ = !answer_due_;
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
 KeyCode TerminalPc::read_key() {
   ensure_started();
   present();
   for (;;) {
-    if (const auto key = decoder_.next(monotonic_millis())) return *key;
+    if (const auto key = next_key()) return *key;
     wait_for_input(decoder_timeout());
   }
 }
@@ -176,7 +193,9 @@ KeyCode TerminalPc::read_key() {
 bool TerminalPc::key_waiting() {
   ensure_started();
   wait_for_input(0);
-  return decoder_.holds_bytes();
+  // On a terminal too small, keys that are dropped are not waiting either.
+  if (painter_->too_small() && !held_key_) held_key_ = next_key();
+  return held_key_ || decoder_.holds_bytes();
 }
 
 // DOS function 08h for a waiting key: its character, or 0 for a key without
@@ -184,13 +203,15 @@ bool TerminalPc::key_waiting() {
 int TerminalPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   for (;;) {
-    if (const auto key = decoder_.next(monotonic_millis())) return *key < key::FirstExtended ? *key : 0;
+    if (const auto key = next_key()) return *key < key::FirstExtended ? *key : 0;
     if (!decoder_.holds_bytes()) return -1;
     wait_for_input(decoder_timeout());
   }
 }
 
-std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name) { return open_print_device(name); }
+std::unique_ptr<PrintDevice> TerminalPc::open_printer(std::string_view name, SpoolMode mode) {
+  return open_print_device(name, mode);
+}
 
 std::uint8_t TerminalPc::printer_status() { return print_spooler_reachable() ? kPrinterReady : kPrinterAbsent; }
 
@@ -226,6 +247,18 @@ int TerminalPc::run_shell(std::string_view banner) {
   take_back();
   present();
   return status;
+}
+
+// Ctrl-Z arrives as a key (the terminal sends no signals in full-screen
+// mode), so the stop is raised here, with the terminal given back first.
+// SIGTSTP rather than SIGSTOP: the kernel discards it for a process that no
+// job-control shell could continue, and honours a parent that ignores it.
+void TerminalPc::suspend() {
+  ensure_started();
+  give_back();
+  ::raise(SIGTSTP);  // returns once continued (fg)
+  take_back();       // the whole screen is sent again on the next paint
+  present();
 }
 
 void TerminalPc::exit_process(int status) {

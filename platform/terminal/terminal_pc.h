@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/pc.h"
@@ -41,7 +42,8 @@ class TerminalPc : public Pc {
   void present() override;
   void bell() override;
   int run_shell(std::string_view banner) override;
-  std::unique_ptr<PrintDevice> open_printer(std::string_view name) override;
+  void suspend() override;
+  std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) override;
   [[noreturn]] void exit_process(int status) override;
 
  private:
@@ -55,6 +57,10 @@ class TerminalPc : public Pc {
   // Waits for what the decoder needs to answer: no limit when it holds
   // nothing, else until its pending ESC or sequence runs out.
   int decoder_timeout() const;
+  // The next decoded key that is acted on; while the terminal is too small
+  // to show the screen only Alt-X and the answer after it (the exit prompt
+  // that the notice hides) are, every other key is dropped.
+  std::optional<KeyCode> next_key();
 
   std::string error_;
   bool started_ = false;  // the terminal's description is read
@@ -66,6 +72,8 @@ class TerminalPc : public Pc {
   std::unique_ptr<TerminalCaps> caps_;
   KeyDecoder decoder_;
   std::unique_ptr<Painter> painter_;
+  std::optional<KeyCode> held_key_;  // taken from the decoder by key_waiting, not yet read
+  bool answer_due_ = false;          // Alt-X came while the terminal was too small
 };
 
 }  // namespace lumo

@@ -184,7 +184,7 @@ void Navigator::dos_shell() {
   save_screen();
   // The platform gives the terminal back, clears it, writes the banner and
   // runs the user's shell; its exit status is not looked at.
-  pc_.run_shell("Type EXIT to return to the HDX system.\n");
+  pc_.run_shell("Type exit to return to lumo.\n");
   restore_screen();
 }
 

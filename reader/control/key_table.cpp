@@ -56,8 +56,9 @@ void menu_command(Reader& r) {
 void show_keys(Reader& r) { r.key_help.show_keys(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
+void suspend(Reader& r) { r.pc.suspend(); }
 
-constexpr std::array<KeyTableEntry, 34> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 36> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -84,6 +85,8 @@ constexpr std::array<KeyTableEntry, 34> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
+    {key::CtrlC, exit_prompt},
+    {key::CtrlZ, suspend},
     // Beyond the original keys, on codes the table above leaves unbound.
     {key::AltLeft, previous_document},
     {key::AltRight, next_document},

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/library_path.h"
+
 namespace lumo {
 
 struct Reader;
@@ -14,7 +16,13 @@ struct Reader;
 struct Options {
   std::string base_name = "lumo";
   std::string color_file_name = "colors.hdx";
+  bool color_file_given = false;  // by -c
   bool retrace_wait = false;
+  // Long options (long_options.cpp): each ends the program before the
+  // terminal is touched.
+  bool show_help = false;
+  bool show_version = false;
+  bool list_libraries = false;
   bool resume = false;          // --resume: start at the place saved at the last exit
   bool cursor_follows = false;  // --cursor-follows: the cursor on the selection
 };
@@ -26,8 +34,11 @@ struct ParsedOptions {
   std::optional<std::string> invalid_option;
 };
 
-// Arguments that begin with "-" or "/" are options (s flips retrace waiting,
-// c names the colour file); any other argument is the library base name.
+// Arguments that begin with "--" are long options (long_options.h). Other
+// arguments that begin with "-" or "/" are options (s flips retrace
+// waiting, c names the colour file), except that one beginning with "/"
+// that names an existing file (as given or with ".cfg") is the library.
+// Any other argument is the library base name.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
 // The line written to the standard error stream for an invalid option.
@@ -42,11 +53,22 @@ class Startup {
   [[noreturn]] void run(const Options& options);
 
   const Options& options() const { return options_; }
+  // Where libraries not in the current folder are looked for.
+  void set_library_path(LibraryPath path) { library_path_ = std::move(path); }
+  const LibraryPath& library_path() const { return library_path_; }
   const char* first_doc_name() const { return first_doc_name_.data(); }
 
  private:
   Reader& r_;
+  // Finds the library before anything is read: on the library path when it
+  // is not in the current folder, with the user's own files moved to its
+  // user folder. Returns the configuration file found on the path, or
+  // nothing for the current folder (or for nothing found, with the note
+  // for standard error set).
+  std::string locate_library();
+
   Options options_;
+  LibraryPath library_path_;
   std::array<char, 64> first_doc_name_{};  // "**" and the entry name
 };
 

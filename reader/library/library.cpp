@@ -58,21 +58,20 @@ namespace {
 
 // "**" and the entry name make the first document name, built in 64 characters.
 constexpr std::size_t kMaxEntryName = 61;
-// The base name and ".cfg" are built in 64 characters.
-constexpr std::size_t kMaxBaseName = 59;
 
 }  // namespace
 
-void Library::read_config(const std::string& base_name) {
+// The base name and ".cfg" are built in 64 characters: kMaxBaseName.
+void Library::read_config(const std::string& base_name, const std::string& found_on_path) {
   // A base name that does not fit the name buffer is refused, not cut into
   // the name of some other file.
   if (base_name.size() > kMaxBaseName) service_.fatal_error("vudisk", 147, "Invalid configuration file.");
 
   FileSystem& files = pc_.files();
-  auto path = files.resolve(base_name + ".cfg");
+  auto path = found_on_path.empty() ? files.resolve(base_name + ".cfg") : std::optional(found_on_path);
   InputFile file;
   if (path) file = files.open_read(*path);
-  if (!file) {
+  if (!file && found_on_path.empty()) {
     path = files.resolve(base_name);
     if (path) file = files.open_read(*path);
   }

@@ -25,8 +25,11 @@ class Library {
 
   // Configuration.
   // Reads base name + ".cfg" (else the base name) into config(); any fault
-  // ends in the fatal error screen.
-  void read_config(const std::string& base_name);
+  // ends in the fatal error screen. `found_on_path` is the configuration
+  // file of a library found on the library path, read in their place.
+  void read_config(const std::string& base_name, const std::string& found_on_path = {});
+  // The longest base name that fits the name buffer with ".cfg".
+  static constexpr std::size_t kMaxBaseName = 59;
   const LibraryConfig& config() const { return config_; }
   // The configuration file read, as an absolute path; empty before.
   const std::string& config_path() const { return config_path_; }

@@ -19,7 +19,9 @@ void Printing::print_job(bool translate) {
     screen_.show_message("Printer not ready.");
     return;
   }
-  auto device = pc_.open_printer(params_.device_name());
+  // "raw print" passes the job to the printer untouched; without it the
+  // spooler gets text to format for whatever printer it has.
+  auto device = pc_.open_printer(params_.device_name(), params_.raw_print ? SpoolMode::raw : SpoolMode::text);
   if (!device) {
     screen_.show_message("Cannot access printer.");
     return;

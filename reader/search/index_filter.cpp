@@ -76,7 +76,7 @@ IndexFilter::Feed IndexFilter::feed(std::span<const std::uint8_t> line, std::str
   if (line_has_pattern(folded_pattern, line) == 0) {
     found_ = true;
     hit_level_ = level;
-    committed_ = fill_;
+    committed_ = fill_;  // kept even if none of its sub-entries fits
   }
   return Feed::kGoOn;
 }

@@ -9,6 +9,12 @@
 // lowering the fill length (never by copying). A hit keeps its line, its
 // parent entries still in the buffer and all its sub-entries.
 //
+// A hit line is kept for good the moment it is appended: when the buffer
+// fills up among its sub-entries, even before the first of them, the hit and
+// its parents stay and only the sub-entries that do not fit are cut. Taking
+// the hit back there would report a search that found something with a
+// Search Buffer that does not show the line that matched.
+//
 // The whole buffer stays within one text buffer of 4096 bytes, so that it is
 // read back in one piece: the outline may grow while it is at most 3796
 // bytes long, and a line that would not leave room for the end mark within

@@ -1,37 +1,12 @@
 #include "reader/search/pattern_match.h"
 
-#include "platform/ascii.h"
+#include "fulltext/fold_table.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
 
-namespace {
-
-std::array<std::uint8_t, 256> make_fold_table() {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 0x80; ++c) t[c] = static_cast<std::uint8_t>(ascii_lower(static_cast<char>(c)));
-  for (int c = 0x80; c < 0xB0; ++c) t[c] = static_cast<std::uint8_t>(c);  // 0x91, 0x92, 0x9B-0x9F, 0xA6-0xAF
-  for (int c = 0xB0; c <= 0xFF; ++c) t[c] = 0;
-  const auto set = [&t](std::initializer_list<int> codes, char to) {
-    for (int c : codes) t[c] = static_cast<std::uint8_t>(to);
-  };
-  set({0x80, 0x87}, 'c');
-  set({0x81, 0x96, 0x97, 0x9A, 0xA3}, 'u');
-  set({0x82, 0x88, 0x89, 0x8A, 0x90}, 'e');
-  set({0x83, 0x84, 0x85, 0x86, 0x8E, 0x8F, 0xA0}, 'a');
-  set({0x8B, 0x8C, 0x8D, 0xA1}, 'i');
-  set({0x93, 0x94, 0x95, 0x99, 0xA2}, 'o');
-  set({0x98}, 'y');
-  set({0xA4, 0xA5}, 'n');
-  return t;
-}
-
-}  // namespace
-
-const std::array<std::uint8_t, 256>& fold_table() {
-  static const std::array<std::uint8_t, 256> table = make_fold_table();
-  return table;
-}
+// The table lives with the library search, which folds its words the same way.
+const std::array<std::uint8_t, 256>& fold_table() { return fulltext::fold_table(); }
 
 std::string fold_pattern(std::string_view pattern) {
   std::string folded;

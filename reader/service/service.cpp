@@ -34,7 +34,7 @@ void Service::fatal_error(std::string_view module, unsigned line, std::string_vi
                      "and contact your vendor.\n\nPress any key to exit program.\n\n";
   report += text;
   pc_.console_write(report);
-  pc_.keep_exit_report(text.substr(2));
+  pc_.keep_exit_report(text.substr(2) + exit_note_);
   if (fatal_exit_ != nullptr) fatal_exit_->after_fatal_report();
   pc_.exit_process(1);
   std::abort();  // exit_process never returns; this tells the compiler so

@@ -48,11 +48,16 @@ class Service {
 
   // The error code of the fatal error screen shown last ("vu92"), or empty.
   const std::string& last_error_code() const { return last_error_code_; }
+  // A line for the standard error stream, written after the fatal error
+  // screen's report once the terminal has been given back (what start-up
+  // looked for when the library is missing, say).
+  void set_exit_note(std::string note) { exit_note_ = std::move(note); }
 
  private:
   Pc& pc_;
   FatalExit* fatal_exit_ = nullptr;
   std::string last_error_code_;
+  std::string exit_note_;
   bool in_fatal_error_ = false;
 };
 

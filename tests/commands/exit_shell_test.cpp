@@ -44,7 +44,7 @@ TEST_F(ExitShell, TheShellComesBackToTheSameScreen) {
   });
   press({key::AltF10});
   EXPECT_EQ(t.pc.shells_run(), 1);
-  EXPECT_EQ(t.pc.shell_banner(), "Type EXIT to return to the HDX system.\n");
+  EXPECT_EQ(t.pc.shell_banner(), "Type exit to return to lumo.\n");
   EXPECT_EQ(before[kRowBytes], 'L') << "the document was on the screen";
   EXPECT_TRUE(t.pc.video() == before) << "byte for byte";
   EXPECT_EQ(t.pc.border(), 0) << "the border colour set again";

@@ -129,5 +129,48 @@ TEST_F(KeyLoop, AltVShowsTheBannerUntilTheNextKey) {
   EXPECT_EQ(t.pc.row_trimmed(24), std::string(56, ' ') + "F6 to go back   F1-HELP");
 }
 
+TEST_F(KeyLoop, CtrlCAsksToExitAndCtrlZSuspends) {
+  write(library());
+  start({key::Down, key::CtrlZ});
+  EXPECT_EQ(t.pc.suspends(), 1);
+  EXPECT_EQ(row(0), "Line 2") << "the view goes on where it was";
+  press({key::CtrlC, 'n'});
+  EXPECT_EQ(message(), "Exit cancelled.");
+  EXPECT_FALSE(exit_status);
+  press({key::CtrlC, 'y'});
+  EXPECT_EQ(exit_status, 0);
+}
+
+// Ctrl-C and Ctrl-Z sit in the key table, so a key link of the document or a
+// configured binding of the library takes them first.
+TEST_F(KeyLoop, CtrlCAndCtrlZYieldToKeyLinksAndBindings) {
+  hdx::Library lib = one_volume(
+      {{.name = "Main", .links = {{hdx::Label::key(key::CtrlC), "Other"}}, .text = "The main document.\n"},
+       {.name = "Other", .links = {{hdx::Label::key(key::CtrlZ), "Main"}}, .text = "The other document.\n"},
+       {.name = "Bound", .text = "The bound document.\n"}},
+      "Main");
+  lib.keys.push_back({key::CtrlC, "**Bound"});
+  lib.keys.push_back({key::CtrlZ, "**Bound"});
+  write(lib);
+  start();
+  const struct {
+    KeyCode key;
+    const char* shown;  // the first row after the key
+    const char* taken_by;
+  } cases[] = {
+      {key::CtrlC, "The other document.", "Main's key link"},
+      {key::CtrlZ, "The main document.", "Other's key link"},
+      {key::CtrlZ, "The bound document.", "the binding"},
+      {key::F6, "The main document.", "going back"},
+      {key::F6, "The other document.", "going back"},
+      {key::CtrlC, "The bound document.", "the binding"},
+  };
+  for (const auto& c : cases) {
+    press({c.key});
+    EXPECT_EQ(row(0), c.shown) << c.taken_by;
+  }
+  EXPECT_EQ(t.pc.suspends(), 0);
+}
+
 }  // namespace
 }  // namespace lumo::testing

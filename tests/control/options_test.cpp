@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "reader/control/long_options.h"
 #include "reader/control/startup.h"
+#include "reader/control/usage_text.h"
+#include "tests/support/test_reader.h"
 
 namespace lumo {
 namespace {
@@ -51,6 +56,64 @@ TEST(ParseOptions, InvalidOptionStopsBeforeLaterArguments) {
   EXPECT_EQ(*parsed.invalid_option, "-x");
   EXPECT_EQ(parsed.options.base_name, "lib1");
   EXPECT_EQ(invalid_option_message("-x"), "Invalid program option: \"-x\"\n");
+}
+
+TEST(ParseOptions, SlashArgumentNamingAFileIsTheLibrary) {
+  testing::TempDir dir;
+  dir.write("lib.cfg", "Config\nentry E\nendconfig\n");
+  dir.write("plain", "Config\nentry E\nendconfig\n");
+  const std::string folder = dir.path().string();
+  struct Case {
+    std::string arg;
+    bool library;  // else an invalid option
+  };
+  const Case cases[] = {
+      {folder + "/lib", true},      // with ".cfg" added
+      {folder + "/lib.cfg", true},  // as given
+      {folder + "/plain", true},    // as given, no ".cfg"
+      {folder + "/absent", false},  // no such file
+      {folder, false},              // a folder is not a library
+      {"/", false},
+      {"/q", false},
+      {"/Xyz", false},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = parse_options({c.arg});
+    EXPECT_EQ(parsed.invalid_option.has_value(), !c.library) << c.arg;
+    if (c.library) {
+      EXPECT_EQ(parsed.options.base_name, c.arg);
+    }
+  }
+  // The one-letter options that begin with "/" are unchanged.
+  const ParsedOptions parsed = parse_options({"/s", "/cmy.col"});
+  EXPECT_FALSE(parsed.invalid_option);
+  EXPECT_TRUE(parsed.options.retrace_wait);
+  EXPECT_EQ(parsed.options.color_file_name, "my.col");
+}
+
+TEST(ParseOptions, LongOptions) {
+  EXPECT_TRUE(parse_options({"--help"}).options.show_help);
+  EXPECT_TRUE(parse_options({"--version"}).options.show_version);
+  EXPECT_TRUE(parse_options({"lib", "--list"}).options.list_libraries);
+  // Long options are spelled exactly; anything else after "--" is refused
+  // as an invalid option, before the later arguments are looked at.
+  for (const char* arg : {"--", "--HELP", "--hel", "--help=1", "--colors"}) {
+    const ParsedOptions parsed = parse_options({arg, "lib2"});
+    ASSERT_TRUE(parsed.invalid_option) << arg;
+    EXPECT_EQ(*parsed.invalid_option, arg);
+    EXPECT_EQ(parsed.options.base_name, "lumo");
+  }
+  // "-" with another letter is still the one-letter option of that letter.
+  EXPECT_EQ(*parse_options({"-h"}).invalid_option, "-h");
+}
+
+TEST(UsageText, NamesEveryOptionAndTheKeys) {
+  const std::string usage = usage_text();
+  for (const LongOption& option : long_options()) EXPECT_NE(usage.find(option.name), std::string::npos) << option.name;
+  for (const char* text : {"-s", "-cFILE", "LUMO_PATH", "XDG_DATA_HOME", "F6", "F7", "Esc", "Alt-X", "Enter"})
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  EXPECT_EQ(version_text().rfind("lumo ", 0), 0u);
+  EXPECT_EQ(library_listing({{"lumo", "/a"}, {"man", "/b/man"}}), "lumo  /a\nman   /b/man\n");
 }
 
 }  // namespace

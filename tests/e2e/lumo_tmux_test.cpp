@@ -46,14 +46,18 @@ class LumoInTmux : public ::testing::Test {
     for (const std::string& setting : more_environment) settings += shell_quote(setting) + " ";
     const std::string run = "cd " + shell_quote(folder.string()) + " && " + settings + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
-    // The reader's state (the place saved at exit) goes into the test's
-    // folder, never the real home.
-    tmux_ = std::make_unique<TmuxSession>(
-        "sh -c " + shell_quote(run),
-        std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=" + (work_ / "home").string(),
-                                 "XDG_STATE_HOME=" + (work_ / "state").string(),
-                                 "XDG_CONFIG_HOME=" + (work_ / "config").string()},
-        /*status_line=*/false);
+    // A library that is not in the folder is looked for in the test's own
+    // folders only; the reader's state (the place saved at exit) goes there too.
+    const std::vector<std::string> environment = {"SHELL=/bin/sh",
+                                                  "LANG=C.UTF-8",
+                                                  "LC_ALL=C.UTF-8",
+                                                  "HOME=" + (work_ / "home").string(),
+                                                  "XDG_DATA_HOME=" + (work_ / "data").string(),
+                                                  "XDG_CONFIG_HOME=" + (work_ / "config").string(),
+                                                  "XDG_STATE_HOME=" + (work_ / "state").string(),
+                                                  "XDG_DATA_DIRS=" + (work_ / "data-dirs").string(),
+                                                  "LUMO_PATH="};
+    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment, /*status_line=*/false);
   }
   void keys(const std::string& names) { tmux_->send_keys(names); }
   // Waits up to 10 seconds for the text to appear on the screen.
@@ -104,10 +108,63 @@ TEST_F(LumoInTmux, ShellEscape) {
   keys("Down");
   const std::string before = tmux_->settled_text();
   keys("M-F10");
-  wait_for("Type EXIT to return to the HDX system.");
+  wait_for("Type exit to return to lumo.");
   keys("exit Enter");
   EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
   exit_with("Enter");
+}
+
+// Ctrl-Z under a job-control shell: the shell gets the terminal and reports
+// the stopped job; fg brings back the reader's screen as it was. Ctrl-C then
+// asks to exit.
+TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
+  const fs::path lib = make_library();
+  tmux_ = std::make_unique<TmuxSession>(
+      "bash --norc --noprofile -i",
+      std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=shell$ ",
+                               "HOME=" + (work_ / "home").string(), "XDG_STATE_HOME=" + (work_ / "state").string(),
+                               "XDG_CONFIG_HOME=" + (work_ / "config").string()},
+      /*status_line=*/false);
+  wait_for("shell$");
+  tmux_->send_text("cd " + shell_quote(lib.string()) + " && " + shell_quote(LUMO_BINARY));
+  keys("Enter");
+  wait_for("Main menu");
+  keys("Down");
+  const std::string before = tmux_->settled_text();
+  keys("C-z");
+  wait_for("Stopped");
+  tmux_->send_text("echo shell-has-$((40+2))");
+  keys("Enter");
+  wait_for("shell-has-42");
+  tmux_->send_text("fg");
+  keys("Enter");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  keys("C-c");
+  wait_for("Press Y or Enter to exit program.");
+  keys("y");
+  tmux_->send_text("echo lumo-status=$?");
+  keys("Enter");
+  wait_for("lumo-status=0");
+}
+
+// Below 80x25 only the notice shows and no key but Alt-X is acted on; once
+// the terminal is large enough the screen comes back as it was. Alt-X and
+// its answer still end lumo on the small terminal.
+TEST_F(LumoInTmux, SmallTerminalShowsTheNoticeAndTakesOnlyAltX) {
+  start_in(make_library());
+  wait_for("Main menu");
+  const std::string before = tmux_->settled_text();
+  tmux_->tmux("resize-window -x 70 -y 20");
+  wait_for("lumo needs a terminal of at least 80 x 25; this one is 70 x 20");
+  EXPECT_EQ(tmux_->lines().at(9), "    lumo needs a terminal of at least 80 x 25; this one is 70 x 20") << screen();
+  keys("Down Enter F6 Escape");
+  tmux_->tmux("resize-window -x 80 -y 25");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  tmux_->tmux("resize-window -x 100 -y 20");
+  wait_for("this one is 100 x 20");
+  keys("M-x");
+  keys("y");
+  wait_for("lumo-status=0");
 }
 
 TEST_F(LumoInTmux, ColorEditor) {

@@ -5,25 +5,13 @@
 #include <cstdlib>
 
 #include "hdx/trailer.h"
+#include "hdxbuild_run.h"
 #include "source_tree.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome run(const std::string& args) {
-  const std::string cmd = std::string(HDXBUILD_PATH) + " " + args + " 2>&1";
-  Outcome r{0, {}};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using probe::Outcome;
+Outcome run(const std::string& args) { return probe::run_hdxbuild(args); }
 
 TEST(Cli, BuildsAndReportsFaultsWithExitStatus) {
   probe::TempDir dir("cli");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "hdx/library.h"
 #include "hdx/trailer.h"
@@ -150,6 +151,47 @@ TEST(LibraryWriter, OutputIsDeterministicAndTrailersCoverEveryFile) {
   }
   const auto plain = hdx::build_library(sample());
   EXPECT_EQ(plain.file("man2.ddb").bytes.size() + 14, a.file("man2.ddb").bytes.size());
+}
+
+std::vector<uint8_t> file_bytes(const std::filesystem::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(LibraryWriter, FilesMadeAsTheyAreWrittenEqualTheBuiltOnes) {
+  // Without keep_bytes every volume is made while it is written, and the
+  // result keeps only the names: the files are those build_library makes.
+  const auto dir = std::filesystem::temp_directory_path() / ("hdx-stream-" + std::to_string(::getpid()));
+  for (const bool trailer : {false, true}) {
+    SCOPED_TRACE(trailer ? "with trailers" : "without trailers");
+    std::filesystem::remove_all(dir);
+    const auto built = hdx::build_library(sample(), {.trailer = trailer});
+    const auto written = hdx::write_library(sample(), dir, {.trailer = trailer, .keep_bytes = false});
+    ASSERT_EQ(written.files.size(), built.files.size());
+    for (std::size_t i = 0; i < built.files.size(); ++i) {
+      SCOPED_TRACE(built.files[i].name);
+      EXPECT_EQ(written.files[i].name, built.files[i].name);
+      EXPECT_TRUE(written.files[i].bytes.empty() && written.files[i].logical.empty());
+      EXPECT_EQ(file_bytes(dir / built.files[i].name), built.files[i].bytes);
+    }
+    ASSERT_EQ(written.places.size(), built.places.size());
+    for (const auto& [name, place] : built.places) EXPECT_EQ(written.place(name).offset, place.offset) << name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LibraryWriter, AVolumeThatFailsWhileWrittenLeavesNoFile) {
+  // The second volume's chunk of noise is found only as it is packed, after
+  // the configuration and the first volume went to their temporary files.
+  auto lib = sample();
+  std::string noise;
+  for (unsigned x = 1; noise.size() < 9000; x = x * 1103515245u + 12345u) noise += char(' ' + (x >> 16) % 95);
+  lib.domains[0].add_volume(3, "noise.ddb_packed").add_document({.name = "Noise", .raw_text = noise});
+  const auto dir = std::filesystem::temp_directory_path() / ("hdx-fail-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  EXPECT_THROW(hdx::write_library(lib, dir, {.keep_bytes = false}), hdx::BuildError);
+  EXPECT_FALSE(std::filesystem::exists(dir) && !std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LibraryWriter, WritesAllFilesOrNone) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "hdx/lz.h"
+#include "reference_lz_encoder.h"
 
 namespace {
 
@@ -83,6 +87,79 @@ TEST(LzCoding, LongRunsUseFarMatchesAndOverlaps) {
   const auto packed = hdx::lz_compress(data);
   EXPECT_LT(packed.size(), 1200u);
   expect_round_trip(data);
+}
+
+// The tree's own text: the documentation and these tests' sources, real
+// prose and code that changes only as the tree does.
+std::vector<uint8_t> tree_text() {
+  std::vector<uint8_t> all;
+  for (const char* dir : {"docs", "tests/hdxbuild"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LUMO_SOURCE_DIR) / dir)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  return all;
+}
+
+struct Corpus {
+  const char* what;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Corpus> fixed_corpora() {
+  std::vector<Corpus> c;
+  c.push_back({"the tree's text", tree_text()});
+  std::vector<uint8_t> words, runs, small;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const auto w = text_bytes(8192, seed);
+    words.insert(words.end(), w.begin(), w.end());
+    const auto s = random_bytes(8192, seed, 2 + seed % 5);
+    small.insert(small.end(), s.begin(), s.end());
+  }
+  for (std::size_t i = 0; i < 16 * 8192; ++i) runs.push_back(uint8_t((i / (1 + i % 97)) % 5 + 'a'));
+  c.push_back({"generated words", words});
+  c.push_back({"small alphabets", small});
+  c.push_back({"runs", runs});
+  c.push_back({"random bytes", random_bytes(8 * 8192, 5)});
+  return c;
+}
+
+TEST(LzCoding, NeverLongerThanTheHashChainEncoderAndRoundTrips) {
+  // The match finder finds the longest match at every position, which the
+  // chains of 64 did not always: every chunk is at most as long as theirs.
+  for (const Corpus& corpus : fixed_corpora()) {
+    ASSERT_GT(corpus.bytes.size(), 8192u) << corpus.what;
+    std::size_t ours = 0, theirs = 0;
+    for (std::size_t at = 0; at < corpus.bytes.size(); at += hdx::kChunkSize) {
+      const auto chunk = std::span(corpus.bytes).subspan(at, std::min(hdx::kChunkSize, corpus.bytes.size() - at));
+      const auto packed = hdx::lz_compress(chunk);
+      const auto reference = hdx::testing::reference_lz_compress(chunk);
+      ASSERT_LE(packed.size(), reference.size()) << corpus.what << ", chunk at " << at;
+      const auto back = hdx::lz_decompress(packed, chunk.size());
+      ASSERT_TRUE(back && std::equal(back->begin(), back->end(), chunk.begin(), chunk.end()))
+          << corpus.what << ", chunk at " << at;
+      ours += packed.size();
+      theirs += reference.size();
+    }
+    RecordProperty(std::string("packed_") + corpus.what, std::to_string(ours) + " against " + std::to_string(theirs));
+  }
+}
+
+TEST(LzCoding, RoundTripsRandomChunksOfEveryLength) {
+  // Chunks of random lengths and alphabets coded one after the other, so
+  // that the match finder's state from each chunk is there for the next.
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = rng() % (hdx::kChunkSize + 1);
+    SCOPED_TRACE(n);
+    if (round % 3 == 0) {
+      expect_round_trip(text_bytes(n, rng()));
+    } else {
+      expect_round_trip(random_bytes(n, rng(), 1 + int(rng() % 256)));
+    }
+  }
 }
 
 struct DecodeCase {

@@ -5,6 +5,7 @@
 #include "hdx/format.h"
 #include "hdx/library.h"
 #include "hdx/lz.h"
+#include "packed_writer.h"
 #include "volume_probe.h"
 
 namespace {
@@ -53,6 +54,41 @@ TEST(PackedContainer, RefusesChunksThatDoNotShrink) {
     FAIL() << "no error";
   } catch (const hdx::BuildError& e) {
     EXPECT_NE(std::string(e.what()).find("noise.ddb_packed: chunk 0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(PackedContainer, WrittenInPiecesAndBatchesLikeWhole) {
+  // A volume given to the writer in pieces of every size, compressed in
+  // batches of a few chunks, is the container pack_volume makes of it whole.
+  std::mt19937 rng(3);
+  for (const std::size_t n : {std::size_t{0}, std::size_t{100}, 3 * hdx::kChunkSize, 11 * hdx::kChunkSize + 77}) {
+    const auto logical = text(n);
+    const auto whole = hdx::pack_volume(logical);
+    for (const std::size_t batch : {1u, 3u, 4u}) {
+      SCOPED_TRACE(std::to_string(n) + " bytes, batches of " + std::to_string(batch));
+      hdx::PackedVolumeWriter writer("v.ddb_packed", batch);
+      for (std::size_t at = 0; at < n;) {
+        const std::size_t piece = std::min<std::size_t>(n - at, rng() % (2 * hdx::kChunkSize));
+        writer.append(std::span(logical).subspan(at, piece));
+        at += piece;
+      }
+      EXPECT_EQ(writer.finish(), whole);
+    }
+  }
+}
+
+TEST(PackedContainer, NamesTheChunkThatDoesNotShrinkInALaterBatch) {
+  std::mt19937 rng(9);
+  auto logical = text(7 * hdx::kChunkSize);
+  for (std::size_t i = 5 * hdx::kChunkSize; i < 6 * hdx::kChunkSize; ++i) logical[i] = uint8_t(rng());
+  hdx::PackedVolumeWriter writer("v.ddb_packed", 2);
+  try {
+    writer.append(logical);
+    writer.finish();
+    FAIL() << "no error";
+  } catch (const hdx::BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("v.ddb_packed: chunk 5 (logical bytes 40960 on)"), std::string::npos)
+        << e.what();
   }
 }
 

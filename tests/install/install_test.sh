@@ -22,6 +22,14 @@ guide="$prefix/share/doc/lumo/hdxbuild-sources.md"
 grep -qF "$guide" "$prefix/share/man/man1/hdxbuild.1" || { echo "hdxbuild.1 does not name $guide"; exit 1; }
 [ -f "$prefix/share/lumo/lumo.cfg" ] || { echo "the library is not under share/lumo"; exit 1; }
 
+# The installed lumo finds its help from any folder: the library "lumo" in
+# the installation's share/lumo (a home of the test's own, nothing else on the path).
+mkdir -p "$prefix/home" "$prefix/elsewhere"
+listed=$(cd "$prefix/elsewhere" && env -u XDG_DATA_HOME -u LUMO_PATH HOME="$prefix/home" \
+         XDG_DATA_DIRS="$prefix/none" "$prefix/bin/lumo" --list)
+grep -qx "lumo  $prefix/share/lumo" <<<"$listed" || { echo "lumo --list: $listed"; exit 1; }
+rm -rf "$prefix/home" "$prefix/elsewhere"
+
 cd "$prefix"
 status=0
 report=$("$prefix/bin/checkhdx" share/lumo/* bin/lumo bin/checkhdx bin/hdxbuild) || status=$?

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/library/reference_lz_decoder.h"
 #include "tests/library/volume_fixture.h"
 
 namespace lumo {
@@ -183,42 +185,140 @@ TEST(LzDecoder, OutputBeyondCapacityIsDamaged) {
             "abcdefgh"s);
 }
 
+// Random items, every distance and length mixed (short distances often),
+// with what they decode to applied one byte at a time.
+struct ItemStream {
+  std::vector<Item> items;
+  std::string expected;
+  std::vector<std::size_t> ends;  // output length after each item
+};
+ItemStream random_items(std::mt19937& random, std::size_t limit = 8192) {
+  ItemStream s;
+  while (s.expected.size() < limit) {
+    const bool literal = s.expected.empty() || random() % 3 == 0;
+    if (literal) {
+      const int c = static_cast<int>(random() % 256);
+      s.items.push_back({c});
+      s.expected += static_cast<char>(c);
+      s.ends.push_back(s.expected.size());
+      continue;
+    }
+    const unsigned reach = static_cast<unsigned>(std::min<std::size_t>(s.expected.size(), 4095));
+    const unsigned distance = random() % 2 ? 1 + random() % std::min(reach, 20u) : 1 + random() % reach;
+    const unsigned length = 3 + random() % 16;
+    if (s.expected.size() + length > limit) break;
+    s.items.push_back({-1, distance, length});
+    for (unsigned i = 0; i < length; ++i) s.expected += s.expected[s.expected.size() - distance];
+    s.ends.push_back(s.expected.size());
+  }
+  return s;
+}
+
 TEST(LzDecoder, RandomItemStreamsDecodeLikeTheirItems) {
-  // Streams of random items, every distance and length mixed, against the
-  // items applied one byte at a time; cut at random places as well.
+  // Random item streams against the items applied one byte at a time; cut
+  // at random places as well.
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
-    std::vector<Item> items;
-    std::vector<std::size_t> ends;  // output length after each item
-    std::string expected;
-    while (expected.size() < 8192) {
-      const bool literal = expected.empty() || random() % 3 == 0;
-      if (literal) {
-        const int c = static_cast<int>(random() % 256);
-        items.push_back({c});
-        expected += static_cast<char>(c);
-        ends.push_back(expected.size());
-        continue;
-      }
-      const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(expected.size(), 4095));
-      const unsigned distance = random() % 2 ? 1 + random() % std::min(limit, 20u) : 1 + random() % limit;
-      const unsigned length = 3 + random() % 16;
-      if (expected.size() + length > 8192) break;
-      items.push_back({-1, distance, length});
-      for (unsigned i = 0; i < length; ++i) expected += expected[expected.size() - distance];
-      ends.push_back(expected.size());
-    }
-    const auto out = decode(stream_of(items));
+    const ItemStream s = random_items(random);
+    const auto out = decode(stream_of(s.items));
     ASSERT_TRUE(out.has_value());
-    ASSERT_TRUE(*out == expected) << "round " << round;
+    ASSERT_TRUE(*out == s.expected) << "round " << round;
 
-    const std::size_t keep = random() % items.size();
+    const std::size_t keep = random() % s.items.size();
     const auto cut =
-        decode(stream_of(std::vector<Item>(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(keep))));
+        decode(stream_of(std::vector<Item>(s.items.begin(), s.items.begin() + static_cast<std::ptrdiff_t>(keep))));
     ASSERT_TRUE(cut.has_value());
-    ASSERT_TRUE(*cut == expected.substr(0, keep == 0 ? 0 : ends[keep - 1])) << "round " << round;
+    ASSERT_TRUE(*cut == s.expected.substr(0, keep == 0 ? 0 : s.ends[keep - 1])) << "round " << round;
   }
 }
+
+// The decoder against the reference decoder (tests/library/
+// reference_lz_decoder.cpp, the one it replaced) on valid, damaged and
+// random streams and on output buffers of every size: the same length or
+// the same refusal, and the same bytes.
+struct StreamSource {
+  const char* what;
+  std::string (*make)(std::mt19937&);
+};
+
+void PrintTo(const StreamSource& s, std::ostream* os) { *os << s.what; }
+
+std::string valid_stream(std::mt19937& random) {
+  return stream_of(random_items(random, 1 + random() % 8192).items);
+}
+
+std::string random_bytes(std::mt19937& random, std::size_t n) {
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(random());
+  return s;
+}
+
+const StreamSource kStreamSources[] = {
+    {"valid items", valid_stream},
+    {"encoded pattern text",
+     [](std::mt19937& random) { return testing::lz_encode(testing::pattern_bytes(random() % 8193, random())); }},
+    {"bytes changed",
+     [](std::mt19937& random) {
+       std::string s = valid_stream(random);
+       for (unsigned k = 1 + random() % 4; k-- > 0 && !s.empty();) s[random() % s.size()] = static_cast<char>(random());
+       return s;
+     }},
+    {"cut anywhere",
+     [](std::mt19937& random) {
+       const std::string s = valid_stream(random);
+       return s.substr(0, random() % (s.size() + 1));
+     }},
+    {"a byte left out",
+     [](std::mt19937& random) {
+       std::string s = valid_stream(random);
+       if (!s.empty()) s.erase(random() % s.size(), 1);
+       return s;
+     }},
+    {"random bytes", [](std::mt19937& random) { return random_bytes(random, random() % 10000); }},
+    {"random bytes, mostly literals",
+     [](std::mt19937& random) {
+       // Flag bytes with few zero bits and matches reaching back a little:
+       // random streams that get far before they fail, if they fail.
+       std::string s;
+       const std::size_t n = random() % 10000;
+       while (s.size() < n) {
+         s += static_cast<char>(0xFF & ~(1u << (random() % 16)));
+         s += random_bytes(random, 8);
+         s[s.size() - 1 - random() % 8] = static_cast<char>(random() % 3 << 4);
+       }
+       return s;
+     }},
+};
+
+class DecoderAgreesWithReference : public ::testing::TestWithParam<StreamSource> {};
+
+TEST_P(DecoderAgreesWithReference, OnEveryStream) {
+  std::mt19937 random(1234);
+  std::vector<std::uint8_t> ours, theirs;
+  for (int round = 0; round < 2000; ++round) {
+    const std::string stream = GetParam().make(random);
+    const std::span in(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size());
+    // The reader's chunk size, a random size, and a size around what the
+    // stream decodes to (one byte short must be a refusal).
+    const auto full = testing::reference_lz_decode(in, std::span(theirs = std::vector<std::uint8_t>(8192)));
+    std::vector<std::size_t> capacities{8192, random() % 8300};
+    if (full) capacities.insert(capacities.end(), {*full, *full + 1, *full == 0 ? 0 : *full - 1});
+    for (const std::size_t capacity : capacities) {
+      ours.assign(capacity, 0);
+      theirs.assign(capacity, 0);
+      const auto got = lz_decode(in, ours);
+      const auto want = testing::reference_lz_decode(in, theirs);
+      ASSERT_EQ(got, want) << GetParam().what << ", round " << round << ", capacity " << capacity;
+      if (got) {
+        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(*got), theirs.begin()))
+            << GetParam().what << ", round " << round << ", capacity " << capacity;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lz, DecoderAgreesWithReference, ::testing::ValuesIn(kStreamSources),
+                         [](const auto& param) { return testing::test_name(param.param.what); });
 
 TEST(LzDecoder, RoundTripsThroughTheEncoder) {
   for (const std::string& data :

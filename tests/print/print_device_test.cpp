@@ -132,17 +132,26 @@ TEST(PrintDevice, SerialLineSendsLineEndsUnchangedAndGetsItsModesBack) {
   close(master);
 }
 
-TEST(PrintSpooler, JobGoesToLpRawThroughAPipe) {
-  StandInSpooler lp("cat > \"$RECORD/received\"\nexit 0\n");
-  EXPECT_TRUE(print_spooler_reachable());
-  auto device = open_print_device("LPT1:");
-  ASSERT_TRUE(device);
-  EXPECT_EQ(device->kind(), PrintTargetKind::spooler);
-  const std::string job = std::string("line\r\n\x1b@\0\xff\x0c", 9);
-  EXPECT_TRUE(device->write(bytes_of(job)));
-  EXPECT_TRUE(device->close());
-  EXPECT_EQ(lp.received(), job);
-  EXPECT_EQ(lp.args(), "-o raw\n");
+// A raw job asks lp for raw mode; a text job names its type so that the
+// spooler formats it. Neither names a queue: lp picks $LPDEST, $PRINTER or
+// its default.
+TEST(PrintSpooler, JobGoesToLpThroughAPipeRawOrAsText) {
+  const struct {
+    SpoolMode mode;
+    const char* args;
+  } cases[] = {{SpoolMode::raw, "-o raw\n"}, {SpoolMode::text, "-o document-format=text/plain\n"}};
+  for (const auto& c : cases) {
+    StandInSpooler lp("cat > \"$RECORD/received\"\nexit 0\n");
+    EXPECT_TRUE(print_spooler_reachable());
+    auto device = open_print_device("LPT1:", c.mode);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->kind(), PrintTargetKind::spooler);
+    const std::string job = std::string("line\r\n\x1b@\0\xff\x0c", 9);
+    EXPECT_TRUE(device->write(bytes_of(job)));
+    EXPECT_TRUE(device->close());
+    EXPECT_EQ(lp.received(), job);
+    EXPECT_EQ(lp.args(), c.args);
+  }
 }
 
 TEST(PrintSpooler, MissingSpoolerCannotBeOpened) {

@@ -11,6 +11,7 @@
 #include "build_stamp.h"
 #include "hdx/library.h"
 #include "reader/print/print_line_layout.h"
+#include "tests/print/cups_server.h"
 #include "tests/print/stand_in_spooler.h"
 #include "tests/support/test_reader.h"
 
@@ -289,15 +290,79 @@ TEST_F(PrintJobTest, WriteFailureIsAPrinterError) {
   EXPECT_THAT(message(), HasSubstr("Printer error."));
 }
 
-TEST_F(PrintJobTest, PrnGoesToTheSpooler) {
+// The spooler gets a text job unless the parameters ask for raw print.
+struct SpoolCase {
+  const char* name;
+  const char* settings;
+  const char* lp_args;
+};
+void PrintTo(const SpoolCase& c, std::ostream* os) { *os << c.name; }
+
+class PrnGoesToTheSpooler : public PrintJobTest, public ::testing::WithParamInterface<SpoolCase> {};
+
+TEST_P(PrnGoesToTheSpooler, RawOnlyWithRawPrint) {
   StandInSpooler lp("cat > \"$RECORD/received\"\n");
-  dir.write("print.cfg", "tm 0\nlm 0\n");  // the default device: prn
+  dir.write("print.cfg", std::string("tm 0\nlm 0\n") + GetParam().settings);  // the default device: prn
   open_raw("one\r\ntwo Copyright 1990 ZEL\r\n");
   t.reader.printing.print_job(true);
   EXPECT_THAT(message(), HasSubstr("Printing finished."));
   EXPECT_EQ(lp.received(), "one\r\ntwo Copyright 1990 ZEL\r\n\f");
-  EXPECT_EQ(lp.args(), "-o raw\n");
+  EXPECT_EQ(lp.args(), GetParam().lp_args);
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintJob, PrnGoesToTheSpooler,
+                         ::testing::Values(SpoolCase{"Text", "", "-o document-format=text/plain\n"},
+                                           SpoolCase{"Raw", "raw print\n", "-o raw\n"}),
+                         [](const ::testing::TestParamInfo<SpoolCase>& p) { return std::string(p.param.name); });
+
+// A real spooler: a job of several pages, with form feeds and bytes of
+// every kind, reaches the queue whole, byte for byte what lp was given, with
+// and without raw print, on the default queue or the one that $LPDEST or
+// $PRINTER names.
+struct CupsCase {
+  const char* name;
+  const char* settings;
+  const char* variable;  // the environment variable naming the queue, or nullptr
+  const char* queue;     // where the job must arrive
+};
+void PrintTo(const CupsCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsPrintJob : public PrintJobTest, public ::testing::WithParamInterface<CupsCase> {};
+
+TEST_P(CupsPrintJob, ArrivesWhole) {
+  print_test::CupsServer cups;
+  if (!cups.running()) GTEST_SKIP() << cups.why_not();
+  std::string text;
+  for (int i = 1; i <= 130; ++i) text += "line " + std::to_string(i) + (i % 40 == 0 ? "\f\r\n" : "\r\n");
+  text += std::string("bytes \x1b@\x01\x7f\x80\xb3\xff end\r\n");
+  open_raw(text);
+  const CupsCase& c = GetParam();
+  dir.write("print.cfg", c.settings);  // the default device: prn
+  std::string expected;
+  {
+    StandInSpooler lp("cat > \"$RECORD/received\"\n");
+    t.reader.printing.print_job(false);
+    expected = lp.received();
+  }
+  ASSERT_GT(expected.size(), text.size()) << "the job as lp gets it, with its margins and page ends";
+
+  if (c.variable) setenv(c.variable, "second", 1);
+  t.reader.printing.print_job(false);
+  if (c.variable) unsetenv(c.variable);
+  EXPECT_THAT(message(), HasSubstr("Printing finished."));
+  const std::vector<std::string> jobs = cups.take_jobs(c.queue);
+  ASSERT_EQ(jobs.size(), 1u) << "one job on " << c.queue << "; the spooler's log:\n" << cups.log();
+  EXPECT_TRUE(jobs[0] == expected) << "the job arrived changed: " << jobs[0].size() << " bytes of " << expected.size();
+  const char* other = std::string_view(c.queue) == "first" ? "second" : "first";
+  EXPECT_TRUE(cups.take_jobs(other).empty()) << "a job on " << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintJob, CupsPrintJob,
+                         ::testing::Values(CupsCase{"Text", "", nullptr, "first"},
+                                           CupsCase{"Raw", "raw print\n", nullptr, "first"},
+                                           CupsCase{"TextToLpdest", "", "LPDEST", "second"},
+                                           CupsCase{"RawToPrinter", "raw print\n", "PRINTER", "second"}),
+                         [](const ::testing::TestParamInfo<CupsCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PrintJobTest, SpoolerMissingOrRefusingCannotBeAccessed) {
   open_text("text\n");

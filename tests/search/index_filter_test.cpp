@@ -95,10 +95,8 @@ TEST(IndexFilter, FirstOutlineLineMustBeLevelZero) {
 }
 
 // Fills the outline to exactly `fill` bytes (header and title included) with
-// hits, then feeds one more hit line of `extra` bytes.
-bool last_line_kept(std::size_t fill, std::size_t extra) {
-  IndexFilter filter;
-  EXPECT_TRUE(filter.begin(bytes_of(kHeader)));
+// level-0 lines that hold the pattern "h".
+void fill_with_hits(IndexFilter& filter, std::size_t fill) {
   std::size_t size = filter.bytes().size();
   while (size < fill) {
     const std::size_t n = std::min<std::size_t>(100, fill - size);
@@ -113,6 +111,14 @@ bool last_line_kept(std::size_t fill, std::size_t extra) {
     size = filter.bytes().size();
   }
   EXPECT_EQ(size, fill);
+}
+
+// Fills the outline to exactly `fill` bytes, then feeds one more hit line of
+// `extra` bytes.
+bool last_line_kept(std::size_t fill, std::size_t extra) {
+  IndexFilter filter;
+  EXPECT_TRUE(filter.begin(bytes_of(kHeader)));
+  fill_with_hits(filter, fill);
   const std::string last = "x last" + std::string(extra - 8, 'h') + "\r\n";
   const bool kept = filter.feed(bytes_of(last), "h") == IndexFilter::Feed::kGoOn;
   filter.finish();
@@ -126,6 +132,53 @@ TEST(IndexFilter, TruncatesAtTheLimitAndStaysWithinOneTextBuffer) {
   EXPECT_TRUE(last_line_kept(3796, 296));
   EXPECT_FALSE(last_line_kept(3796, 297));
   EXPECT_FALSE(last_line_kept(3796, 308));
+}
+
+// A line of `size` bytes at `level`: its text, then dots up to the size.
+std::string entry_of_size(int level, std::string_view text, std::size_t size) {
+  std::string line = entry(level, text);
+  line.insert(line.size() - 2, size - line.size(), '.');
+  return line;
+}
+
+// The limit is crossed at a hit: the hit line and its parent entry were taken
+// before the limit and stay, whether or not a sub-entry of the hit still fits.
+// Only the sub-entries that no longer fit are cut.
+TEST(IndexFilter, HitAtTheLimitKeepsItsLineAndParents) {
+  const std::string parent = entry_of_size(0, "Parent", 40);  // no "h" in it: no hit of its own
+  const std::string sub1 = entry_of_size(2, "Sub one", 40);
+  const std::string sub2 = entry_of_size(2, "Sub two", 40);
+  struct Case {
+    std::size_t hit_size;  // the outline ends at 3740 + hit_size after the hit line
+    std::size_t subs_kept;
+  };
+  const Case cases[] = {
+      {60, 0},  // 3800 after the hit: its first sub-entry does not fit
+      {57, 0},  // 3797: one byte over the limit
+      {56, 1},  // 3796: the first sub-entry still fits, the second does not
+      {16, 2},  // 3756: both fit
+  };
+  for (const Case& c : cases) {
+    IndexFilter filter;
+    ASSERT_TRUE(filter.begin(bytes_of(kHeader)));
+    fill_with_hits(filter, 3700);
+    const std::size_t filled = filter.bytes().size();
+    const std::string hit = entry_of_size(1, "Hit", c.hit_size);
+    IndexFilter::Feed last = IndexFilter::Feed::kGoOn;
+    for (const std::string* line : {&parent, &hit, &sub1, &sub2}) {
+      last = filter.feed(bytes_of(*line), "h");
+      if (last != IndexFilter::Feed::kGoOn) break;
+    }
+    EXPECT_EQ(last, c.subs_kept == 2 ? IndexFilter::Feed::kGoOn : IndexFilter::Feed::kFull) << c.hit_size;
+    filter.finish();
+    EXPECT_TRUE(filter.found());
+    const std::string all(reinterpret_cast<const char*>(filter.bytes().data()), filter.bytes().size());
+    std::string kept = parent + hit;
+    if (c.subs_kept >= 1) kept += sub1;
+    if (c.subs_kept >= 2) kept += sub2;
+    EXPECT_EQ(all.substr(filled), kept + ".Q\r\n") << c.hit_size;
+    EXPECT_LE(all.size(), kSearchBufferMax);
+  }
 }
 
 TEST(IndexFilter, RefusesAHeaderThatLeavesNoRoom) {

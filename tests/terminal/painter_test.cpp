@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace lumo {
 namespace {
@@ -163,7 +165,7 @@ TEST(Painter, GlyphsAsUtf8OrThroughLineDrawing) {
   EXPECT_EQ(plain.repaint(0, 1), "-");
 }
 
-TEST(Painter, BorderOutsideTheScreenAndCursorKeptOnASmallTerminal) {
+TEST(Painter, BorderOutsideTheScreen) {
   PaintedScreen big(ansi_terminal(), true, 26, 81);
   // Column 81 of the first row and all of row 26 in the border colour
   // (black: on 8 colours a blank in white on black, as the screen's blanks).
@@ -175,11 +177,61 @@ TEST(Painter, BorderOutsideTheScreenAndCursorKeptOnASmallTerminal) {
   std::size_t spaces = 0;
   for (char c : blue) spaces += c == ' ';
   EXPECT_EQ(spaces, 25u + 81u);
+}
 
-  PaintedScreen small(ansi_terminal(), true, 10, 40);
-  EXPECT_EQ(small.first.find("\033[11;"), std::string::npos);
-  put(small.video, 20, 50, 'X', 0x07);  // off the terminal
-  EXPECT_EQ(small.repaint(24, 79), "\033[10;40H");
+// On a terminal of 29 x 90 the screen starts at row 3, column 6 (1-based):
+// two rows above it and two below, five columns left and five right.
+TEST(Painter, ScreenCentredInTheBorderOnABiggerTerminal) {
+  const TerminalCaps caps = ansi_terminal();
+  Painter painter(caps, true, ColorDepth::kEight);
+  painter.set_size(29, 90);
+  VideoMemory video = blank_screen();
+  put(video, 0, 0, 'A', 0x07);
+  put(video, 24, 79, 'Z', 0x07);
+  const std::string out(painter.paint(video, 1, 10, 20));
+  EXPECT_NE(out.find("\033[3;6H\033[m\033[37m\033[40mA"), std::string::npos) << "the top left cell";
+  EXPECT_NE(out.find("\033[27;6H" + std::string(79, ' ') + "Z"), std::string::npos) << "the bottom right cell";
+  EXPECT_EQ(out.substr(out.size() - 8), "\033[13;26H") << "the cursor moves with the screen";
+  // The border in blue, sent after the screen: all of rows 1, 2, 28 and 29,
+  // and five cells on either side of each of the 25 screen rows.
+  const std::size_t blue = out.find("\033[44m");
+  ASSERT_NE(blue, std::string::npos);
+  EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(blue), out.end(), ' '), 4 * 90 + 25 * 10);
+  EXPECT_NE(out.find("\033[3;1H     \033[3;86H     \033[4;1H"), std::string::npos) << "beside the first row";
+  // A changed cell goes to its place in the middle.
+  put(video, 5, 10, 'X', 0x07);
+  EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[8;16H\033[m\033[37m\033[40mX\033[13;26H");
+}
+
+// Smaller than 80x25 in either direction: the notice alone, centred and
+// broken at blanks where the terminal is narrow; nothing of the screen, and
+// no bytes while the screen changes.
+TEST(Painter, OnlyTheNoticeOnATerminalTooSmall) {
+  const struct {
+    int rows, cols;
+    std::vector<std::string> moves_and_lines;
+  } cases[] = {
+      {20, 70, {"\033[10;5H", "lumo needs a terminal of at least 80 x 25; this one is 70 x 20"}},
+      {24, 80, {"\033[12;10H", "lumo needs a terminal of at least 80 x 25; this one is 80 x 24"}},
+      {30, 79, {"\033[15;9H", "lumo needs a terminal of at least 80 x 25; this one is 79 x 30"}},
+      {10, 40,
+       {"\033[5;2H", "lumo needs a terminal of at least 80 x", "\033[6;9H", "25; this one is 40 x 10"}},
+  };
+  for (const auto& c : cases) {
+    PaintedScreen small(ansi_terminal(), true, c.rows, c.cols);
+    std::string expected = "\033[m\033[H\033[2J";
+    for (const std::string& s : c.moves_and_lines) expected += s;
+    EXPECT_EQ(small.first, expected) << c.rows << " x " << c.cols;
+    EXPECT_TRUE(small.painter.too_small());
+    put(small.video, 0, 0, 'X', 0x07);
+    EXPECT_EQ(small.repaint(24, 79), "") << c.rows << " x " << c.cols;
+    // Large enough again: the whole screen is sent.
+    small.painter.set_size(25, 80);
+    EXPECT_FALSE(small.painter.too_small());
+    const std::string back = small.repaint(0, 0);
+    EXPECT_EQ(back.rfind("\033[m\033[H\033[2J", 0), 0u);
+    EXPECT_NE(back.find('X'), std::string::npos);
+  }
 }
 
 }  // namespace

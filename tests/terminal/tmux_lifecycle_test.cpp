@@ -134,13 +134,18 @@ TEST_F(KeyPrinterLifecycle, ResizeRepaintsWithoutAKey) {
   bool painted = false;
   for (int i = 0; i < 1000 && !(painted = wide()); ++i) ::usleep(10000);
   EXPECT_TRUE(painted) << "the area outside 80x25 does not show the border colour";
-  tmux_->tmux("resize-window -x 60 -y 20");
-  EXPECT_TRUE(tmux_->wait_for(
-      [](const std::vector<std::string>& rows) { return rows.size() == 20 && rows[0].rfind("LAST 1 188", 0) == 0; }));
-  send_and_wait("x", 2, "078");
+  EXPECT_EQ(tmux_->lines().at(2), std::string(10, ' ') + "LAST 1 188") << "the screen in the middle of 100 x 30";
+  // Smaller than 80x25: the notice alone, and keys are dropped until the
+  // terminal is large enough again; then the screen is back as it was.
+  tmux_->tmux("resize-window -x 70 -y 20");
+  EXPECT_TRUE(tmux_->wait_for([](const std::vector<std::string>& rows) {
+    return rows.size() == 20 && rows[9] == "    lumo needs a terminal of at least 80 x 25; this one is 70 x 20";
+  })) << tmux_->tmux("capture-pane -p");
+  tmux_->send_keys("x");
   tmux_->tmux("resize-window -x 80 -y 25");
-  send_and_wait("y", 3, "079");
-  EXPECT_EQ(tmux_->lines().at(2), "2 078");
+  EXPECT_TRUE(tmux_->wait_for_text("LAST 1 188")) << tmux_->tmux("capture-pane -p");
+  send_and_wait("y", 2, "079");
+  EXPECT_EQ(tmux_->lines().at(2), "2 079") << "the x typed on the small terminal was dropped";
 }
 
 // xterm's meta-sends-escape is switched on for Alt+key and off again at exit.

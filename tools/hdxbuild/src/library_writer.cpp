@@ -42,6 +42,16 @@ struct VolumeSlot {
   std::map<std::string, int> by_name{};  // folded code page 437 name -> doc
 };
 
+using Sink = std::function<void(std::span<const uint8_t>)>;
+
+// An output file, made when it is written: `make(logical)` gives the file's
+// bytes (without the trailer) and, for a volume, its logical bytes to
+// `logical` as they are made, a document at a time.
+struct Output {
+  std::string name;
+  std::function<std::vector<uint8_t>(const Sink& logical)> make;
+};
+
 std::string folded(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -52,20 +62,22 @@ class Builder {
  public:
   Builder(const Library& lib, const WriteOptions& opt) : lib_(lib), opt_(opt) {}
 
-  BuiltLibrary run() {
+  // Resolves and checks the names and lays the documents out; then the
+  // files can be made.
+  void prepare() {
     check_names();
     collect_volumes();
     prepare_all();
     check_bindings();
     lay_out();
-    return encode();
   }
 
  private:
   const Library& lib_;
   const WriteOptions& opt_;
   std::vector<VolumeSlot> volumes_;  // in configuration order
-  std::vector<PreparedDocument> prepared_;
+  std::vector<PreparedDocument> prepared_;  // the text only of documents with entries
+  std::vector<std::size_t> fixed_size_;     // per document: its size, 0 where it depends on the layout
   std::vector<int> volume_of_;       // per document: index into volumes_, -1 for user copies
   std::vector<Placement> places_;
   std::vector<int> user_docs_;
@@ -173,8 +185,18 @@ class Builder {
       volumes_[std::size_t(vi)].by_name.emplace(key, int(i));
     }
     for (std::size_t i = 0; i < docs.size(); ++i) {
-      prepared_.push_back(
-          prepare_document(*docs[i].first, [this](const Target& t, const std::string& w) { return resolve(t, w); }));
+      prepared_.push_back(prepare(*docs[i].first));
+      // A document without index or list entries has the same size wherever
+      // the documents it names lie: its size is taken now and its text let
+      // go, to be prepared again when it is written. Only the documents with
+      // entries are held for the layout.
+      PreparedDocument& p = prepared_.back();
+      fixed_size_.push_back(0);
+      if (p.entries.empty()) {
+        fixed_size_.back() = encode_document(p, [](int) { return Placement{}; }, false).size();
+        std::vector<PreparedLine>().swap(p.lines);  // freed, not only emptied
+        p.raw_text.reset();
+      }
       volume_of_.push_back(docs[i].second);
       if (docs[i].second >= 0)
         volumes_[std::size_t(docs[i].second)].docs.push_back(int(i));
@@ -200,18 +222,28 @@ class Builder {
       for (const KeyBinding& k : d.keys) check_binding(k);
   }
 
-  std::vector<std::vector<uint8_t>> encode_all(bool check) const {
-    std::vector<std::vector<uint8_t>> out;
-    for (const PreparedDocument& p : prepared_)
-      out.push_back(encode_document(p, [this](int d) { return places_[std::size_t(d)]; }, check));
-    return out;
+  PreparedDocument prepare(const Document& doc) const {
+    return prepare_document(doc, [this](const Target& t, const std::string& w) { return resolve(t, w); });
   }
 
-  void place_from(const std::vector<std::vector<uint8_t>>& bytes) {
+  std::vector<uint8_t> encoded(const PreparedDocument& p, bool check) const {
+    return encode_document(p, [this](int t) { return places_[std::size_t(t)]; }, check);
+  }
+
+  // The sizes with the current places: only documents with entries are
+  // encoded again, and no more than one at a time is held.
+  std::vector<std::size_t> encoded_sizes() const {
+    std::vector<std::size_t> sizes = fixed_size_;
+    for (std::size_t d = 0; d < prepared_.size(); ++d)
+      if (fixed_size_[d] == 0) sizes[d] = encoded(prepared_[d], false).size();
+    return sizes;
+  }
+
+  void place_from(const std::vector<std::size_t>& sizes) {
     auto assign = [&](const std::vector<int>& docs, uint16_t number, const std::string& file) {
-      std::vector<std::size_t> sizes;
-      for (int d : docs) sizes.push_back(bytes[std::size_t(d)].size());
-      const auto offsets = layout_offsets(sizes);
+      std::vector<std::size_t> own;
+      for (int d : docs) own.push_back(sizes[std::size_t(d)]);
+      const auto offsets = layout_offsets(own);
       for (std::size_t k = 0; k < docs.size(); ++k) places_[std::size_t(docs[k])] = {number, offsets[k], file};
     };
     for (const VolumeSlot& v : volumes_) assign(v.docs, v.volume->number, v.volume->file);
@@ -222,7 +254,7 @@ class Builder {
     places_.assign(prepared_.size(), Placement{});
     for (int round = 0;; ++round) {
       const std::vector<Placement> before = places_;
-      place_from(encode_all(false));
+      place_from(encoded_sizes());
       bool same = true;
       for (std::size_t i = 0; i < places_.size() && same; ++i) same = places_[i].offset == before[i].offset;
       if (same && round > 0) return;
@@ -230,36 +262,87 @@ class Builder {
     }
   }
 
-  BuiltLibrary encode() {
-    BuiltLibrary out;
-    const auto bytes = encode_all(true);
-    auto finish = [&](std::string name, std::vector<uint8_t> data, std::vector<uint8_t> logical) {
-      if (opt_.trailer) append_trailer(data);
-      out.files.push_back({std::move(name), std::move(data), std::move(logical)});
-    };
-    const std::string cfg = config_text(lib_);
-    finish(opt_.base_name + ".cfg", {cfg.begin(), cfg.end()}, {});
-    auto image = [&](const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble) {
-      std::vector<StoredDocument> stored;
-      for (int d : docs) stored.push_back({prepared_[std::size_t(d)].name, bytes[std::size_t(d)]});
-      return volume_image(preamble, std::move(stored));
-    };
+  // A volume's logical bytes, a document at a time, to `out`: its head, then
+  // each document encoded, checked and linked into its hash chain.
+  void make_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble, const Sink& out) const {
+    std::vector<std::string> names;
+    std::vector<uint32_t> offsets;
+    for (int d : docs) {
+      names.push_back(prepared_[std::size_t(d)].name);
+      offsets.push_back(places_[std::size_t(d)].offset);
+    }
+    std::vector<uint32_t> next;
+    out(volume_head(preamble, names, offsets, next));
+    for (std::size_t k = 0; k < docs.size(); ++k) {
+      const auto d = std::size_t(docs[k]);
+      std::vector<uint8_t> bytes =
+          fixed_size_[d] == 0 ? encoded(prepared_[d], true) : encoded(prepare(*prepared_[d].source), true);
+      if (fixed_size_[d] != 0 && bytes.size() != fixed_size_[d])
+        throw BuildError(prepared_[d].where + ": internal: the document's size changed after the layout");
+      set_chain_field(bytes, next[k]);
+      out(bytes);
+    }
+  }
+
+  std::vector<uint8_t> make_plain_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble,
+                                         const Sink& logical) const {
+    std::vector<uint8_t> file;
+    make_volume(docs, preamble, [&](std::span<const uint8_t> b) {
+      logical(b);
+      file.insert(file.end(), b.begin(), b.end());
+    });
+    return file;
+  }
+
+ public:
+  // The output files in writing order, the configuration first; each made
+  // when it is written. A packed volume's logical bytes go to the packer as
+  // they are made and are never held whole.
+  std::vector<Output> outputs() const {
+    std::vector<Output> out;
+    out.push_back({opt_.base_name + ".cfg", [this](const Sink&) {
+                     const std::string cfg = config_text(lib_);
+                     return std::vector<uint8_t>(cfg.begin(), cfg.end());
+                   }});
     for (const VolumeSlot& v : volumes_) {
       if (v.user_pointer) continue;
-      std::vector<uint8_t> logical = image(v.docs, v.volume->preamble);
-      std::vector<uint8_t> file = v.volume->packed() ? pack_volume(logical, v.volume->file) : logical;
-      finish(v.volume->file, std::move(file), std::move(logical));
+      const Volume& vol = *v.volume;
+      out.push_back({vol.file, [this, &v, &vol](const Sink& logical) {
+                       if (!vol.packed()) return make_plain_volume(v.docs, vol.preamble, logical);
+                       PackedVolumeWriter packer(vol.file);
+                       make_volume(v.docs, vol.preamble, [&](std::span<const uint8_t> b) {
+                         logical(b);
+                         packer.append(b);
+                       });
+                       return packer.finish(kTrailerSize);
+                     }});
     }
+    if (!user_docs_.empty())
+      out.push_back({lib_.user_file, [this](const Sink& logical) { return make_plain_volume(user_docs_, {}, logical); }});
+    for (const PlainFile& f : lib_.plain_files) out.push_back({f.name, [&f](const Sink&) { return encode_plain_file(f); }});
+    return out;
+  }
+
+  // Where each document went, and one entry per output file.
+  BuiltLibrary placements(const std::vector<Output>& files) const {
+    BuiltLibrary out;
+    for (const Output& f : files) out.files.push_back({f.name});
     for (const VolumeSlot& v : volumes_)
       for (int d : v.docs) out.places[prepared_[std::size_t(d)].source->name] = places_[std::size_t(d)];
-    if (!user_docs_.empty()) {
-      std::vector<uint8_t> logical = image(user_docs_, {});
-      std::vector<uint8_t> file = logical;
-      finish(lib_.user_file, std::move(file), std::move(logical));
-      for (int d : user_docs_) out.user_places.push_back(places_[std::size_t(d)]);
-    }
-    for (const PlainFile& f : lib_.plain_files) finish(f.name, encode_plain_file(f), {});
+    for (int d : user_docs_) out.user_places.push_back(places_[std::size_t(d)]);
     return out;
+  }
+
+  // Makes the file, with the trailer when there is one; `kept` gets its
+  // bytes and, for volumes, the logical ones, when the options ask to keep
+  // them.
+  std::vector<uint8_t> make(const Output& f, OutputFile& kept) const {
+    std::vector<uint8_t> bytes = f.make([&](std::span<const uint8_t> piece) {
+      if (opt_.keep_bytes) kept.logical.insert(kept.logical.end(), piece.begin(), piece.end());
+    });
+    if (opt_.trailer) append_trailer(bytes);
+    if (opt_.keep_bytes) kept.bytes = bytes;
+    return bytes;
   }
 };
 
@@ -278,14 +361,23 @@ const Placement& BuiltLibrary::place(std::string_view doc_name) const {
 }
 
 BuiltLibrary build_library(const Library& lib, const WriteOptions& options) {
-  return Builder(lib, options).run();
+  Builder builder(lib, options);
+  builder.prepare();
+  const std::vector<Output> files = builder.outputs();
+  BuiltLibrary built = builder.placements(files);
+  for (std::size_t k = 0; k < files.size(); ++k) builder.make(files[k], built.files[k]);
+  return built;
 }
 
 BuiltLibrary write_library(const Library& lib, const std::filesystem::path& dir, const WriteOptions& options) {
-  BuiltLibrary built = build_library(lib, options);
-  std::vector<std::pair<std::string, std::span<const uint8_t>>> files;
-  for (const auto& f : built.files) files.emplace_back(f.name, f.bytes);
-  write_files_atomically(dir, files);
+  Builder builder(lib, options);
+  builder.prepare();
+  const std::vector<Output> files = builder.outputs();
+  BuiltLibrary built = builder.placements(files);
+  std::vector<std::string> names;
+  for (const Output& f : files) names.push_back(f.name);
+  write_files_atomically(dir, names,
+                         [&](std::size_t k, const Stage& stage) { stage(builder.make(files[k], built.files[k])); });
   return built;
 }
 

@@ -12,6 +12,7 @@
 #include "hdx/sources.h"
 #include "hdx/trailer.h"
 #include "import/document_importers.h"
+#include "index/index_command.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ int build(const std::string& sources, const std::string& out, bool trailer, cons
           bool check_only) {
   hdx::Sources src = hdx::read_sources(sources);
   for (const auto& line : src.notes.lines()) std::cerr << "hdxbuild: " << line << "\n";
-  hdx::WriteOptions opt{.base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer};
+  hdx::WriteOptions opt{
+      .base_name = base_name.empty() ? src.base_name : base_name, .trailer = trailer, .keep_bytes = false};
   if (check_only) {
     hdx::build_library(src.library, opt);
     return 0;
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
   import_cmd->require_subcommand(1);
   hdx::add_document_importers(*import_cmd, module_commands);
+  hdx::add_index_command(app, module_commands);
 
   app.footer("Exit status: 0 on success, 1 when the sources or files are faulty, 2 on a bad command line.\n"
              "See hdxbuild(1) and docs/hdxbuild-sources.md for the source format.");

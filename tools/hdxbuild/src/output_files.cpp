@@ -89,22 +89,31 @@ void replace_file(const fs::path& file, std::span<const uint8_t> bytes) {
 
 void write_files_atomically(const fs::path& dir,
                             const std::vector<std::pair<std::string, std::span<const uint8_t>>>& files) {
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.first);
+  write_files_atomically(dir, names, [&](std::size_t k, const Stage& stage) { stage(files[k].second); });
+}
+
+void write_files_atomically(const fs::path& dir, const std::vector<std::string>& files,
+                            const std::function<void(std::size_t, const Stage&)>& make) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw BuildError(dir.string() + ": cannot create folder: " + ec.message());
   std::vector<lumo::FileReplacement> staged;  // an uncommitted one removes its temporary file
   staged.reserve(files.size());
-  for (const auto& [name, bytes] : files) {
-    const fs::path file = dir / name;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const fs::path file = dir / files[k];
     fs::create_directories(file.parent_path(), ec);
     if (ec) throw BuildError(file.parent_path().string() + ": cannot create folder: " + ec.message());
     staged.emplace_back(file.string());
-    const lumo::ReplaceResult result = staged.back().stage(bytes);
-    if (result != lumo::ReplaceResult::written) replace_failed(file, staged.back(), result);
+    make(k, [&](std::span<const uint8_t> bytes) {
+      const lumo::ReplaceResult result = staged.back().stage(bytes);
+      if (result != lumo::ReplaceResult::written) replace_failed(file, staged.back(), result);
+    });
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     const lumo::ReplaceResult result = staged[i].commit();
-    if (result != lumo::ReplaceResult::written) replace_failed(dir / files[i].first, staged[i], result);
+    if (result != lumo::ReplaceResult::written) replace_failed(dir / files[i], staged[i], result);
   }
 }
 

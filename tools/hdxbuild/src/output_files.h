@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,5 +28,14 @@ void replace_file(const std::filesystem::path& file, std::span<const uint8_t> by
 // removed and BuildError is thrown.
 void write_files_atomically(const std::filesystem::path& dir,
                             const std::vector<std::pair<std::string, std::span<const uint8_t>>>& files);
+
+// The same for files made one at a time, so that no more than one is held:
+// `make(k, stage)` makes the bytes of files[k] and gives them to `stage`
+// once, whole (the file replacement takes a file whole); they need not live
+// on after it. When `make` throws, the files staged so far are removed and
+// the exception passes on.
+using Stage = std::function<void(std::span<const uint8_t>)>;
+void write_files_atomically(const std::filesystem::path& dir, const std::vector<std::string>& files,
+                            const std::function<void(std::size_t, const Stage&)>& make);
 
 }  // namespace hdx

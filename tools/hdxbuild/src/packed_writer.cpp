@@ -10,13 +10,41 @@
 namespace hdx {
 namespace {
 
+// Chunks compressed per thread and batch: enough to keep every core busy
+// between batches, few enough that a batch's logical bytes stay small.
+constexpr std::size_t kChunksPerThread = 32;
+
+unsigned thread_count() { return std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16); }
+
 void put_le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
   for (int k = 0; k < bytes; ++k) b.push_back(uint8_t(v >> (8 * k)));
 }
 
 }  // namespace
 
-std::vector<uint8_t> pack_volume(std::span<const uint8_t> logical, const std::string& name) {
+PackedVolumeWriter::PackedVolumeWriter(std::string name, std::size_t batch_chunks)
+    : name_(std::move(name)),
+      batch_((batch_chunks != 0 ? batch_chunks : kChunksPerThread * thread_count()) * kChunkSize) {}
+
+void PackedVolumeWriter::append(std::span<const uint8_t> logical) {
+  while (!logical.empty()) {
+    if (pending_.empty() && logical.size() >= batch_) {  // whole batches need no copy
+      compress(logical.first(batch_));
+      logical = logical.subspan(batch_);
+      continue;
+    }
+    pending_.reserve(batch_);
+    const std::size_t take = std::min(logical.size(), batch_ - pending_.size());
+    pending_.insert(pending_.end(), logical.begin(), logical.begin() + std::ptrdiff_t(take));
+    logical = logical.subspan(take);
+    if (pending_.size() == batch_) {
+      compress(pending_);
+      pending_.clear();
+    }
+  }
+}
+
+void PackedVolumeWriter::compress(std::span<const uint8_t> logical) {
   const std::size_t n = (logical.size() + kChunkSize - 1) / kChunkSize;
   std::vector<std::vector<uint8_t>> packed(n);
   std::atomic<std::size_t> next{0};
@@ -24,37 +52,60 @@ std::vector<uint8_t> pack_volume(std::span<const uint8_t> logical, const std::st
     for (std::size_t k; (k = next.fetch_add(1)) < n;)
       packed[k] = lz_compress(logical.subspan(k * kChunkSize, std::min(kChunkSize, logical.size() - k * kChunkSize)));
   };
-  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
+  const unsigned threads = thread_count();
   if (n < 8 || threads == 1) {
     work();
   } else {
     std::vector<std::jthread> pool;
     for (unsigned t = 0; t < std::min<std::size_t>(threads, n); ++t) pool.emplace_back(work);
   }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t chunk = chunks_.size();
+    if (kChunkHeader + packed[k].size() > kChunkBuffer || lz_inplace_size(packed[k]) > kChunkBuffer)
+      throw BuildError(name_ + ": chunk " + std::to_string(chunk) + " (logical bytes " +
+                       std::to_string(chunk * kChunkSize) +
+                       " on) does not compress enough to be stored packed; store the volume plain");
+    packed[k].shrink_to_fit();  // the encoder reserves room for a chunk that does not shrink
+    chunks_.push_back(std::move(packed[k]));
+  }
+  logical_size_ += logical.size();
+}
+
+std::vector<uint8_t> PackedVolumeWriter::finish(std::size_t room_after) {
+  if (!pending_.empty()) compress(pending_);
+  pending_ = {};
+  const std::size_t n = chunks_.size();
+  const uint64_t table_size = 4 * (n + 1);
+  uint64_t end = table_size;
+  for (const auto& c : chunks_) end += kChunkHeader + c.size();
+  if (end > 0x7FFFFFFF) throw BuildError(name_ + ": packed volume larger than 2 GB");
 
   std::vector<uint8_t> out;
-  uint64_t pos = 4 * (n + 1);
-  std::vector<uint32_t> table;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t record = kChunkHeader + packed[k].size();
-    if (record > kChunkBuffer || lz_inplace_size(packed[k]) > kChunkBuffer)
-      throw BuildError(name + ": chunk " + std::to_string(k) + " (logical bytes " + std::to_string(k * kChunkSize) +
-                       " on) does not compress enough to be stored packed; store the volume plain");
-    table.push_back(uint32_t(pos));
-    pos += record;
-    if (pos > 0x7FFFFFFF) throw BuildError(name + ": packed volume larger than 2 GB");
+  out.reserve(std::size_t(end) + room_after);
+  uint64_t pos = table_size;
+  for (std::size_t k = 0; k <= n; ++k) {
+    put_le(out, uint32_t(pos), 4);
+    if (k < n) pos += kChunkHeader + chunks_[k].size();
   }
-  table.push_back(uint32_t(pos));
-  out.reserve(std::size_t(pos));
-  for (uint32_t t : table) put_le(out, t, 4);
+  pos = table_size;
   for (std::size_t k = 0; k < n; ++k) {
-    put_le(out, table[k], 4);
-    put_le(out, uint32_t(kChunkHeader + packed[k].size()), 2);
+    const std::size_t record = kChunkHeader + chunks_[k].size();
+    put_le(out, uint32_t(pos), 4);
+    put_le(out, uint32_t(record), 2);
     put_le(out, uint32_t(k * kChunkSize), 4);
-    put_le(out, uint32_t(std::min(kChunkSize, logical.size() - k * kChunkSize)), 2);
-    out.insert(out.end(), packed[k].begin(), packed[k].end());
+    put_le(out, uint32_t(std::min(kChunkSize, logical_size_ - k * kChunkSize)), 2);
+    out.insert(out.end(), chunks_[k].begin(), chunks_[k].end());
+    std::vector<uint8_t>().swap(chunks_[k]);
+    pos += record;
   }
+  chunks_.clear();
   return out;
+}
+
+std::vector<uint8_t> pack_volume(std::span<const uint8_t> logical, const std::string& name) {
+  PackedVolumeWriter writer(name);
+  writer.append(logical);
+  return writer.finish();
 }
 
 }  // namespace hdx

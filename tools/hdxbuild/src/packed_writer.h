@@ -10,6 +10,10 @@
 // place.
 #pragma once
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "hdx/format.h"
 
 namespace hdx {
@@ -17,7 +21,31 @@ namespace hdx {
 inline constexpr std::size_t kChunkBuffer = 8216;
 inline constexpr std::size_t kChunkHeader = 12;
 
-// pack_volume (hdx/format.h) compresses chunks in parallel; the result does
-// not depend on the thread count.
+// Packs a volume from its logical bytes as they come. Whole chunks are
+// compressed a batch at a time on all cores and only their LZ data is kept,
+// so that the logical volume is never held whole; the result does not depend
+// on the thread count. pack_volume (hdx/format.h) is one append and finish.
+class PackedVolumeWriter {
+ public:
+  // `batch_chunks`: chunks compressed per batch, 0 for a batch that keeps
+  // every core busy.
+  explicit PackedVolumeWriter(std::string name, std::size_t batch_chunks = 0);
+
+  // Throws BuildError when a chunk does not compress enough to be stored.
+  void append(std::span<const uint8_t> logical);
+  // Compresses what is left and gives the whole container, with room for
+  // `room_after` more bytes, each chunk's data let go as it is copied in.
+  // Throws BuildError when it would be 2 GB or more.
+  std::vector<uint8_t> finish(std::size_t room_after = 0);
+
+ private:
+  std::string name_;  // for messages
+  std::size_t batch_;  // logical bytes per batch, whole chunks
+  std::vector<uint8_t> pending_;       // logical bytes not yet compressed
+  std::vector<std::vector<uint8_t>> chunks_;  // the LZ data of every chunk so far
+  std::size_t logical_size_ = 0;
+
+  void compress(std::span<const uint8_t> logical);
+};
 
 }  // namespace hdx

@@ -17,26 +17,18 @@ std::vector<uint32_t> layout_offsets(const std::vector<std::size_t>& sizes) {
   return offsets;
 }
 
-std::vector<uint8_t> volume_image(const std::array<uint8_t, 12>& preamble, std::vector<StoredDocument> docs) {
-  std::vector<std::size_t> sizes;
-  for (const auto& d : docs) sizes.push_back(d.bytes.size());
-  const std::vector<uint32_t> offsets = layout_offsets(sizes);
-
+std::vector<uint8_t> volume_head(const std::array<uint8_t, 12>& preamble, const std::vector<std::string>& names,
+                                 const std::vector<uint32_t>& offsets, std::vector<uint32_t>& next) {
   std::array<uint32_t, kSlots> slot{};
   std::array<int, kSlots> last{};  // the chain's last document so far
   last.fill(-1);
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    const std::size_t h = name_hash(docs[i].name) % kSlots;
-    if (last[h] < 0) {
+  next.assign(names.size(), 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t h = name_hash(names[i]) % kSlots;
+    if (last[h] < 0)
       slot[h] = offsets[i];
-    } else {
-      auto& prev = docs[std::size_t(last[h])].bytes;
-      const uint32_t v = offsets[i];
-      prev[kChainFieldAt] = uint8_t(v >> 24);
-      prev[kChainFieldAt + 1] = uint8_t(v >> 16);
-      prev[kChainFieldAt + 2] = uint8_t(v >> 8);
-      prev[kChainFieldAt + 3] = uint8_t(v);
-    }
+    else
+      next[std::size_t(last[h])] = offsets[i];
     last[h] = int(i);
   }
 
@@ -48,8 +40,11 @@ std::vector<uint8_t> volume_image(const std::array<uint8_t, 12>& preamble, std::
   for (uint32_t s : slot)
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(s >> (8 * k)));
   out.insert(out.end(), kFirstDocOffset, 0);
-  for (const auto& d : docs) out.insert(out.end(), d.bytes.begin(), d.bytes.end());
   return out;
+}
+
+void set_chain_field(std::vector<uint8_t>& stored_document, uint32_t next) {
+  for (int k = 0; k < 4; ++k) stored_document[kChainFieldAt + std::size_t(k)] = uint8_t(next >> (24 - 8 * k));
 }
 
 }  // namespace hdx

@@ -25,13 +25,14 @@ inline constexpr uint32_t kFirstDocOffset = 4;
 // The offsets documents of these sizes get, in order.
 std::vector<uint32_t> layout_offsets(const std::vector<std::size_t>& sizes);
 
-struct StoredDocument {
-  std::string name;  // code page 437, as hashed
-  std::vector<uint8_t> bytes;
-};
-
-// The logical volume; `docs` are placed at `layout_offsets` of their sizes
-// and linked into the hash chains in their order.
-std::vector<uint8_t> volume_image(const std::array<uint8_t, 12>& preamble, std::vector<StoredDocument> docs);
+// The bytes before the first document of a volume (preamble, directory
+// record, hash slots, the 4 zero bytes), for documents of these names (code
+// page 437) at these offsets, linked into the hash chains in their order;
+// `next` gets each document's chain field, the offset of the next document
+// of its chain (0 at the chain's end), for set_chain_field. The documents
+// follow one after the other.
+std::vector<uint8_t> volume_head(const std::array<uint8_t, 12>& preamble, const std::vector<std::string>& names,
+                                 const std::vector<uint32_t>& offsets, std::vector<uint32_t>& next);
+void set_chain_field(std::vector<uint8_t>& stored_document, uint32_t next);
 
 }  // namespace hdx

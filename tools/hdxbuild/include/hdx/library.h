@@ -241,6 +241,11 @@ struct Library {
 struct WriteOptions {
   std::string base_name = "lumo";  // the configuration is base_name + ".cfg"
   bool trailer = false;            // end every file with the verification trailer
+  // Keep every file's bytes in the result. Without, the result names the
+  // files with no bytes, and write_library holds one file at a time: each is
+  // made when it is written, a packed volume a document and a batch of
+  // chunks at a time, so that its logical bytes are never held whole.
+  bool keep_bytes = true;
 };
 
 // Where a document went.
