@@ -48,7 +48,9 @@ bool parse_bookmark(std::string_view line, Bookmark& out) {
     if (!f[3].empty()) return false;
     out.doc = docid_for(volume, offset);
   } else if (f[0] == "F") {
-    if (f[3].empty() || !docid_make_file(out.doc, f[3])) return false;
+    // A file name is used as it is: one with control bytes is no name we wrote.
+    const bool control = std::any_of(f[3].begin(), f[3].end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
+    if (f[3].empty() || control || !docid_make_file(out.doc, f[3])) return false;
   } else {
     return false;
   }

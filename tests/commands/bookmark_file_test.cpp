@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"TooFewFields", kHead + "V\t1\t20\tMain\t0\n"},
                       Damage{"TooManyFields", kHead + "V\t1\t20\t\tMain\t0\tT\textra\n"},
                       Damage{"FileWithoutName", kHead + "F\t0\t0\t\t\t0\tT\n"},
+                      Damage{"ControlByteInFileName", kHead + "F\t0\t0\tabo\x19ut.txt\t\t0\tT\n"},
                       Damage{"FileNameTooLong", kHead + "F\t0\t0\t" + std::string(70, 'x') + "\t\t0\tT\n"},
                       Damage{"TitleTooLong", kHead + "V\t1\t20\t\tMain\t0\t" + std::string(300, 't') + "\n"},
                       Damage{"MoreThanAThousand", too_many()}),
