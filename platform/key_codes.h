@@ -17,6 +17,7 @@ inline constexpr KeyCode LastExtended = 0x1FF;
 // Keys with a character: the character itself.
 inline constexpr KeyCode CtrlB = 0x02, CtrlC = 0x03, Backspace = 0x08, Tab = 0x09, Enter = 0x0D, CtrlZ = 0x1A,
                          Esc = 0x1B, Space = ' ';
+inline constexpr KeyCode CtrlN = 0x0E, CtrlP = 0x10, CtrlR = 0x12;
 
 // Alt with a letter: 0x100 + the letter key's scan code.
 inline constexpr KeyCode AltA = 0x11E, AltB = 0x130, AltC = 0x12E, AltD = 0x120, AltE = 0x112, AltF = 0x121,

@@ -22,7 +22,9 @@
 #include "reader/color/colors.h"
 #include "reader/commands/bookmarks.h"
 #include "reader/commands/document_place.h"
+#include "reader/commands/incremental_search.h"
 #include "reader/commands/key_help.h"
+#include "reader/commands/library_search_command.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
 #include "reader/commands/saved_place.h"
@@ -69,6 +71,8 @@ struct Reader {
   LinkFollower links{document, navigator, viewer, screen, video, keyboard, service};
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
+  IncrementalSearch incremental_search{document, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
+  LibrarySearchCommand library_search{library, document, navigator, viewer, screen, video, keyboard, pc};  // Alt-F7
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
   DocumentPlace place{library, document, buffers, navigator, viewer, screen};  // places kept across runs
   Bookmarks bookmarks{library, document, place, navigator, viewer, screen, pc};

@@ -23,7 +23,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The browser test's driver, puppeteer-core, from npm as its lock file pins
+# it; it drives the system's chromium and never downloads a browser.
+npm_packages() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/browser"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
   exit 0
 fi
 
@@ -32,6 +43,7 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  npm_packages
 else
   echo "These packages are needed; install them as root:" >&2
   echo "  apt-get install ${missing[*]}" >&2

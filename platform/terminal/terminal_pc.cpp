@@ -148,9 +148,23 @@ int TerminalPc::decoder_timeout() const {
   return left <= 0 ? 0 : static_cast<int>(left) + 1;
 }
 
+void TerminalPc::take_back_after_stop() {
+  if (!terminal_signals::take_continued() || !taken_) return;
+  // Not restoring while the modes are set: in the background, setting them
+  // stops the process (TTOU) until fg, and nothing is written to the
+  // terminal of the job in front.
+  terminal_signals::set_restoring(false);
+  take_back();
+  present();
+}
+
 void TerminalPc::wait_for_input(int timeout_ms) {
+  // Also before the wait: a paint may have emptied the wake pipe after a
+  // continue.
+  take_back_after_stop();
   std::array<pollfd, 2> fds = {pollfd{kKeyboard, POLLIN, 0}, pollfd{terminal_signals::wake_fd(), POLLIN, 0}};
   const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  take_back_after_stop();
   if (terminal_signals::take_resize()) {
     follow_size();
     present();

@@ -51,6 +51,10 @@ class TerminalPc : public Pc {
   void give_back();
   void take_back();
   void follow_size();
+  // After a continue that found the terminal taken (a stop from outside):
+  // takes it again, as the shell may have changed its modes, and sends the
+  // whole screen.
+  void take_back_after_stop();
   // Waits up to `timeout_ms` (-1: no limit) for input or a resize and feeds
   // what came to the decoder.
   void wait_for_input(int timeout_ms);

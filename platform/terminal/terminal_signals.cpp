@@ -18,6 +18,8 @@ namespace {
 constexpr std::array kFatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,
                                       SIGILL,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                                       SIGXFSZ, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+// The stops that a terminal or a job-control shell sends.
+constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Room for SIGRTMIN..SIGRTMAX, whose numbers are known only at run time.
 constexpr std::size_t kMostSignals = kFatalSignals.size() + 64;
 // The handler of a stack overflow runs on a stack of its own.
@@ -37,11 +39,14 @@ struct State {
   std::array<char, kHandlerStackSize> handler_stack{};
   stack_t old_stack{};
   struct sigaction old_winch {};
+  std::array<struct sigaction, kStopSignals.size()> old_stop{};
+  struct sigaction old_cont {};
   bool installed = false;
 };
 State state;
 volatile std::sig_atomic_t restoring = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
 
 void give_back_now() {
   if (!restoring) return;
@@ -64,11 +69,55 @@ void on_fatal(int sig) {
   errno = saved_errno;
 }
 
+void wake() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(state.wake_write, &byte, 1);
+}
+
 void on_winch(int) {
   const int saved_errno = errno;
   resized = 1;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(state.wake_write, &byte, 1);
+  wake();
+  errno = saved_errno;
+}
+
+void set_handler(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+}
+
+// Gives the terminal back, then stops with the default action: the signal
+// is raised while the handler holds it blocked and stops the process once
+// unblocked. Continued, the handler is put back and the main loop told.
+void on_stop(int sig) {
+  const int saved_errno = errno;
+  const bool was_taken = restoring != 0;
+  give_back_now();
+  set_handler(sig, SIG_DFL);
+  ::raise(sig);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until continued
+  set_handler(sig, on_stop);
+  if (was_taken) {
+    continued = 1;
+    wake();
+  }
+  errno = saved_errno;
+}
+
+// After a STOP the terminal may have been changed by the shell meanwhile.
+// While it is given back (Ctrl-Z, the shell escape) a continue is not ours.
+void on_cont(int) {
+  const int saved_errno = errno;
+  if (restoring) {
+    continued = 1;
+    wake();
+  }
   errno = saved_errno;
 }
 
@@ -105,6 +154,13 @@ bool install(int tty_fd, const termios& modes) {
   winch.sa_flags = SA_RESTART;
   sigemptyset(&winch.sa_mask);
   ::sigaction(SIGWINCH, &winch, &state.old_winch);
+
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    ::sigaction(kStopSignals[i], nullptr, &state.old_stop[i]);
+    if (state.old_stop[i].sa_handler != SIG_IGN) set_handler(kStopSignals[i], on_stop);
+  }
+  ::sigaction(SIGCONT, nullptr, &state.old_cont);
+  set_handler(SIGCONT, on_cont);
   state.installed = true;
   return true;
 }
@@ -114,6 +170,8 @@ void uninstall() {
   restoring = 0;
   for (std::size_t i = 0; i < state.fatal_count; ++i) ::sigaction(state.fatal[i], &state.old_fatal[i], nullptr);
   ::sigaction(SIGWINCH, &state.old_winch, nullptr);
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) ::sigaction(kStopSignals[i], &state.old_stop[i], nullptr);
+  ::sigaction(SIGCONT, &state.old_cont, nullptr);
   ::sigaltstack(&state.old_stack, nullptr);
   ::close(state.wake_read);
   ::close(state.wake_write);
@@ -137,6 +195,12 @@ bool take_resize() {
   }
   const bool was = resized != 0;
   resized = 0;
+  return was;
+}
+
+bool take_continued() {
+  const bool was = continued != 0;
+  continued = 0;
   return was;
 }
 

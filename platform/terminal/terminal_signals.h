@@ -10,6 +10,12 @@
 // SIGPIPE off, so a spooler that dies is a failed write, not the end. A
 // resize (WINCH) only sets a flag and wakes the input wait through a pipe.
 //
+// A stop from outside (TSTP, TTIN, TTOU) gives the terminal back the same
+// way, then stops with the signal's default action; on continue it marks
+// the terminal to be taken again and wakes the input wait. A continue (CONT)
+// while the terminal is taken does the same, for a STOP, which cannot be
+// caught. A stop signal ignored at start stays ignored.
+//
 // A signal handler can reach only process-wide state, so this is one set of
 // functions over one hidden state, not a class.
 #pragma once
@@ -40,5 +46,9 @@ int wake_fd();
 
 // True once for each burst of resizes since the last call; empties the pipe.
 bool take_resize();
+
+// True once after the process continued from a stop that found the terminal
+// taken: the terminal must be taken again and the whole screen sent.
+bool take_continued();
 
 }  // namespace lumo::terminal_signals

@@ -29,10 +29,13 @@ void home_command(Reader& r) { r.viewer.home_command(); }
 void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
-// In the Bookmarks list Enter opens the selected bookmark at its place.
+// Enter opens the selected bookmark in the Bookmarks list, and the hit at
+// its line in the library search's results.
 void enter_command(Reader& r) {
   if (r.bookmarks.showing())
     r.bookmarks.open_selected();
+  else if (r.library_search.showing())
+    r.library_search.open_selected();
   else
     r.viewer.enter_command();
 }
@@ -56,9 +59,14 @@ void menu_command(Reader& r) {
 void show_keys(Reader& r) { r.key_help.show_keys(); }
 void space_command(Reader& r) { r.viewer.space_command(); }
 void tab_command(Reader& r) { r.viewer.tab_command(); }
+void incremental_search(Reader& r) { r.incremental_search.prompt(); }
+void next_match(Reader& r) { r.incremental_search.next_match(); }
+void previous_match(Reader& r) { r.incremental_search.previous_match(); }
+void search_library(Reader& r) { r.library_search.search_library(); }
+
 void suspend(Reader& r) { r.pc.suspend(); }
 
-constexpr std::array<KeyTableEntry, 36> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 40> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -85,8 +93,6 @@ constexpr std::array<KeyTableEntry, 36> kKeyTable = {{
     {'+', menu_command},
     {key::Space, space_command},
     {key::Tab, tab_command},
-    {key::CtrlC, exit_prompt},
-    {key::CtrlZ, suspend},
     // Beyond the original keys, on codes the table above leaves unbound.
     {key::AltLeft, previous_document},
     {key::AltRight, next_document},
@@ -95,6 +101,12 @@ constexpr std::array<KeyTableEntry, 36> kKeyTable = {{
     {key::CtrlB, add_bookmark},
     {key::AltB, show_bookmarks},
     {key::Del, delete_key},
+    {'/', incremental_search},
+    {key::CtrlN, next_match},
+    {key::CtrlP, previous_match},
+    {key::AltF7, search_library},
+    {key::CtrlC, exit_prompt},
+    {key::CtrlZ, suspend},
     {kKeyTableEnd, nullptr},
 }};
 

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,18 +48,52 @@ class LumoInTmux : public ::testing::Test {
     for (const std::string& setting : more_environment) settings += shell_quote(setting) + " ";
     const std::string run = "cd " + shell_quote(folder.string()) + " && " + settings + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
-    // A library that is not in the folder is looked for in the test's own
-    // folders only; the reader's state (the place saved at exit) goes there too.
-    const std::vector<std::string> environment = {"SHELL=/bin/sh",
-                                                  "LANG=C.UTF-8",
-                                                  "LC_ALL=C.UTF-8",
-                                                  "HOME=" + (work_ / "home").string(),
-                                                  "XDG_DATA_HOME=" + (work_ / "data").string(),
-                                                  "XDG_CONFIG_HOME=" + (work_ / "config").string(),
-                                                  "XDG_STATE_HOME=" + (work_ / "state").string(),
-                                                  "XDG_DATA_DIRS=" + (work_ / "data-dirs").string(),
-                                                  "LUMO_PATH="};
-    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment, /*status_line=*/false);
+    tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment(), /*status_line=*/false);
+  }
+  // A library that is not in the folder is looked for in the test's own
+  // folders only; the reader's state (the place saved at exit) goes there too.
+  std::vector<std::string> environment() const {
+    return {"SHELL=/bin/sh",
+            "LANG=C.UTF-8",
+            "LC_ALL=C.UTF-8",
+            "HOME=" + (work_ / "home").string(),
+            "XDG_DATA_HOME=" + (work_ / "data").string(),
+            "XDG_CONFIG_HOME=" + (work_ / "config").string(),
+            "XDG_STATE_HOME=" + (work_ / "state").string(),
+            "XDG_DATA_DIRS=" + (work_ / "data-dirs").string(),
+            "LUMO_PATH="};
+  }
+  // The process id of lumo: the one child of the pane's shell.
+  int lumo_pid() const {
+    const std::string shell = tmux_->display("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+  }
+  // Whether the process is stopped (state T in /proc).
+  static bool stopped(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+  }
+  // The screen is `before` again, and keys are read in lumo's modes: Up
+  // moves the highlight away, Down brings it back.
+  void expect_repainted_and_reading(const std::string& before) {
+    EXPECT_TRUE(wait_colored(before, true)) << "the screen was not repainted\n" << screen();
+    keys("Up");
+    EXPECT_TRUE(wait_colored(before, false)) << "keys are not read\n" << screen();
+    keys("Down");
+    EXPECT_TRUE(wait_colored(before, true)) << screen();
+  }
+  // The file's contents once a command has written it (up to 10 seconds).
+  static std::string written(const fs::path& file) {
+    for (int i = 0; i < 100 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void keys(const std::string& names) { tmux_->send_keys(names); }
   // Waits up to 10 seconds for the text to appear on the screen.
@@ -145,6 +181,90 @@ TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
   tmux_->send_text("echo lumo-status=$?");
   keys("Enter");
   wait_for("lumo-status=0");
+}
+
+// A stop sent from outside gives the terminal back to a job-control shell
+// that restores no modes itself: the normal screen, the cursor shown, every
+// mode as `stty -g` reported it before lumo; fg brings back the screen as it
+// was. A STOP cannot be caught: the shell then reads in lumo's modes, and
+// fg (which continues lumo) must take the terminal again and repaint.
+TEST_F(LumoInTmux, StopsFromOutsideGiveTheShellTheTerminal) {
+  const fs::path lib = make_library();
+  std::vector<std::string> env = environment();
+  env.push_back("PS1=shell$ ");
+  tmux_ = std::make_unique<TmuxSession>("/bin/sh -i", env, /*status_line=*/false);
+  wait_for("shell$");
+  const fs::path modes_before = work_ / "modes-before";
+  tmux_->send_text("cd " + shell_quote(lib.string()) + " && stty -g >" + shell_quote(modes_before.string()) +
+                   " && clear && " + shell_quote(LUMO_BINARY));
+  keys("Enter");
+  wait_for("Main menu");
+  keys("Down");
+  const std::string before = tmux_->settled_text();
+  const int pid = lumo_pid();
+  ASSERT_GT(pid, 0);
+
+  struct Stop {
+    const char* name;
+    int signal;
+  };
+  for (const Stop& stop : {Stop{"TSTP", SIGTSTP}, Stop{"TTIN", SIGTTIN}, Stop{"TTOU", SIGTTOU}}) {
+    SCOPED_TRACE(stop.name);
+    ASSERT_EQ(::kill(pid, stop.signal), 0);
+    wait_for("Stopped");
+    EXPECT_EQ(tmux_->display("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->display("#{cursor_flag}"), "1");
+    const fs::path modes_after = work_ / (std::string("modes-after-") + stop.name);
+    tmux_->send_text("stty -g >" + shell_quote(modes_after.string()) + "; clear");
+    keys("Enter");
+    EXPECT_EQ(written(modes_after), written(modes_before));
+    tmux_->send_text("fg");
+    keys("Enter");
+    EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  }
+
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  wait_for("Stopped");
+  tmux_->send_text("fg");
+  keys("C-j");  // the line discipline is still lumo's: Enter ends no line
+  expect_repainted_and_reading(before);
+  keys("M-x");
+  wait_for("Press Y or Enter to exit program.");
+  keys("y");
+  tmux_->send_text("echo lumo-status=$?");
+  keys("Enter");
+  wait_for("lumo-status=0");
+}
+
+// Under a parent without job control lumo stays in front through a STOP; on
+// the CONT it takes the terminal again, whatever was done to it meanwhile
+// (here: the shell's own modes, and text over the screen), and repaints.
+// While the shell escape has given the terminal back, a CONT leaves it be.
+TEST_F(LumoInTmux, ContinueTakesTheTerminalAgain) {
+  start_in(make_library());
+  wait_for("Main menu");
+  keys("Down");
+  const std::string before = tmux_->settled_text();
+  const int pid = lumo_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  for (int i = 0; i < 100 && !stopped(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(stopped(pid));
+  const std::string tty = shell_quote(tmux_->display("#{pane_tty}"));
+  ASSERT_EQ(std::system(("stty sane <" + tty + " && printf shell-was-here >" + tty).c_str()), 0);
+  wait_for("shell-was-here");
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  expect_repainted_and_reading(before);
+
+  keys("M-F10");
+  wait_for("Type exit to return to lumo.");
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  tmux_->send_text("echo child-$((6*7))");
+  keys("Enter");
+  wait_for("child-42");
+  keys("exit Enter");
+  EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
+  exit_with("y");
 }
 
 // Below 80x25 only the notice shows and no key but Alt-X is acted on; once

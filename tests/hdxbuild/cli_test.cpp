@@ -1,7 +1,6 @@
 // The program itself: exit statuses, messages, and the stamp command.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "hdx/trailer.h"

@@ -44,6 +44,24 @@ long decode_utf8(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(char(c));
+  } else if (c < 0x800) {
+    out.push_back(char(0xC0 | (c >> 6)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(char(0xE0 | (c >> 12)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (c >> 18)));
+    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
 std::optional<std::string> utf8_to_cp437(std::string_view utf8, int* bad_column) {
   std::string out;
   out.reserve(utf8.size());
@@ -74,14 +92,7 @@ std::string cp437_to_utf8(std::string_view cp437) {
       out.push_back(ch);
       continue;
     }
-    const char32_t c = kHigh[b - 0x80];
-    if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-    } else {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    }
-    out.push_back(char(0x80 | (c & 0x3F)));
+    append_utf8(out, kHigh[b - 0x80]);
   }
   return out;
 }

@@ -106,6 +106,7 @@ class Extractor {
         vol_of[{r.volume, 0}]->documents.push_back(std::move(doc));
     }
     load_plain_files();
+    for (const auto& [place, name] : by_place_) out.places.emplace(place, cp437_to_utf8(name));
     out.warnings = std::move(warnings_);
     return out;
   }

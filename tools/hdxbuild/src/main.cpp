@@ -11,6 +11,7 @@
 #include "hdx/library.h"
 #include "hdx/sources.h"
 #include "hdx/trailer.h"
+#include "html/html_command.h"
 #include "import/document_importers.h"
 #include "index/index_command.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::function<int()>>> module_commands;
   auto* import_cmd = app.add_subcommand("import", "Make a library of documents this machine already has");
   import_cmd->require_subcommand(1);
+  hdx::html::add_html_command(app, module_commands);
   hdx::add_document_importers(*import_cmd, module_commands);
   hdx::add_index_command(app, module_commands);
 

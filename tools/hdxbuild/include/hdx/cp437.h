@@ -17,4 +17,7 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, int* bad_column 
 // 0x80 stay as they are.
 std::string cp437_to_utf8(std::string_view cp437);
 
+// Appends the UTF-8 form of one character.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace hdx

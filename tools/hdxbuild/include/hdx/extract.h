@@ -2,8 +2,11 @@
 // plain files) back into sources that build the same documents.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hdx/library.h"
@@ -23,6 +26,9 @@ struct ReadLibrary {
   Library library;
   std::string base_name;
   std::vector<std::string> warnings;
+  // Where each library document stood: (volume, offset) -> its name (UTF-8),
+  // for the targets of texts kept as they stand.
+  std::map<std::pair<uint16_t, uint32_t>, std::string> places;
 };
 
 // Reads a library from its configuration file and the files beside it.
