@@ -13,17 +13,21 @@
 //   keyboard  Keyboard
 //   screen    Video, Screen, ProgramExit
 //   search    Search          print  Printing          color  Colors
-//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp
+//   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp, DocumentPlace,
+//             Bookmarks, SavedPlace
 //   control   Startup, CommandLoop (and this file)
 #pragma once
 
 #include "platform/pc.h"
 #include "reader/color/colors.h"
+#include "reader/commands/bookmarks.h"
+#include "reader/commands/document_place.h"
 #include "reader/commands/incremental_search.h"
 #include "reader/commands/key_help.h"
 #include "reader/commands/library_search_command.h"
 #include "reader/commands/link_follower.h"
 #include "reader/commands/navigator.h"
+#include "reader/commands/saved_place.h"
 #include "reader/commands/search_commands.h"
 #include "reader/commands/viewer.h"
 #include "reader/control/command_loop.h"
@@ -43,7 +47,10 @@
 namespace lumo {
 
 struct Reader {
-  explicit Reader(Pc& pc_) : pc(pc_) { service.set_fatal_exit(exit); }
+  explicit Reader(Pc& pc_) : pc(pc_) {
+    service.set_fatal_exit(exit);
+    navigator.set_exit_hook([this] { saved_place.save(); });
+  }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -67,6 +74,9 @@ struct Reader {
   IncrementalSearch incremental_search{document, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
   LibrarySearchCommand library_search{library, document, navigator, viewer, screen, video, keyboard, pc};  // Alt-F7
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
+  DocumentPlace place{library, document, buffers, navigator, viewer, screen};  // places kept across runs
+  Bookmarks bookmarks{library, document, place, navigator, viewer, screen, pc};
+  SavedPlace saved_place{library, place, pc};  // kept at every orderly exit
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

@@ -28,8 +28,11 @@ char removed_at_exit[32] = "";
 std::string make_work_dir() {
   std::string pattern = "/tmp/lumo-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
-  // No print spooler can be started from a fuzz run.
+  // No print spooler can be started from a fuzz run, and the reader's own
+  // files (the place saved at exit) never go into the real home.
   setenv("PATH", "/nonexistent", 1);
+  setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
   pattern.copy(removed_at_exit, sizeof removed_at_exit - 1);
   std::atexit([] {
     std::error_code ec;
@@ -40,6 +43,8 @@ std::string make_work_dir() {
 }
 
 }  // namespace
+
+FuzzReader::FuzzReader() { work_dir(); }
 
 const std::string& work_dir() {
   static const std::string dir = make_work_dir();

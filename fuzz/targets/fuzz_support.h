@@ -14,7 +14,8 @@
 namespace lumo::fuzz {
 
 struct FuzzReader {
-  FuzzReader() = default;
+  // The reader's state and preferences folders lie in the work folder.
+  FuzzReader();
   FuzzReader(const FuzzReader&) = delete;
   FuzzReader& operator=(const FuzzReader&) = delete;
   // With LUMO_FUZZ_SHOW set, the screen and the error stream the input

@@ -2,6 +2,8 @@
 
 namespace lumo {
 
+bool no_color_requested(const char* no_color) { return no_color != nullptr && no_color[0] != '\0'; }
+
 ColorDepth color_depth_for(bool has_colors, int colors) {
   if (!has_colors || colors < 8) return ColorDepth::kMonochrome;
   return colors >= 16 ? ColorDepth::kSixteen : ColorDepth::kEight;

@@ -19,6 +19,11 @@ enum class ColorDepth { kMonochrome, kEight, kSixteen };
 // The depth to use for a terminal with `colours` colours.
 ColorDepth color_depth_for(bool has_colors, int colors);
 
+// Whether the user asked for no colours: NO_COLOR set to anything but the
+// empty text. The screen is then shown in the monochrome attributes (bold,
+// reverse, underline), as on a terminal without colours.
+bool no_color_requested(const char* no_color);
+
 // A PC colour number (0-15) as an ANSI colour number.
 int ansi_color(int pc_color);
 

@@ -86,7 +86,9 @@ bool TerminalPc::start() {
   full_screen_modes_.c_cc[VMIN] = 1;
   full_screen_modes_.c_cc[VTIME] = 0;
 
-  const ColorDepth depth = caps_->has_colors() ? color_depth_for(true, caps_->color_count) : ColorDepth::kMonochrome;
+  const ColorDepth depth = caps_->has_colors() && !no_color_requested(std::getenv("NO_COLOR"))
+                               ? color_depth_for(true, caps_->color_count)
+                               : ColorDepth::kMonochrome;
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
 
   // What a fatal signal writes to leave full-screen mode.

@@ -13,13 +13,14 @@ namespace lumo {
 namespace {
 
 // The reader's own keys, as the key table and the command loop give them.
-constexpr std::array<std::string_view, 21> kReaderKeys = {
+constexpr auto kReaderKeys = std::to_array<std::string_view>({
     "  Up, Down, Left, Right   move the cursor or scroll",
     "  PgUp, PgDn              page back and forward",
     "  Home, End               top and end of the document",
     "  Space, Tab              one line forward and back",
     "  Enter                   follow the link or line under the cursor",
     "  a letter or digit       follow the link with that label",
+    "  F1                      help (when the library binds it)",
     "  F5                      print the document, translated for the printer",
     "  Shift-F5                print the document as it is",
     "  F6, -, Alt-Left         back to the previous document",
@@ -30,12 +31,15 @@ constexpr std::array<std::string_view, 21> kReaderKeys = {
     "  Alt-F9                  colour editor",
     "  Alt-F10                 shell; type exit to come back",
     "  Alt-V                   when this program was built",
-    "  Alt-X                   leave lumo",
+    "  Alt-X, Ctrl-C           leave lumo",
+    "  Ctrl-Z                  suspend lumo; fg in the shell brings it back",
     "  Esc, +                  up to the last menu",
     "  ?                       this list of keys; Esc or F6 leaves it",
+    "  Ctrl-B                  bookmark the document at its place",
+    "  Alt-B                   the bookmarks: Enter opens one, Del removes it",
     "",
     "A library or a document may give any key a meaning of its own; those come first.",
-};
+});
 
 constexpr std::size_t kKeyColumn = 26;
 

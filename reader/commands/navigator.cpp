@@ -163,7 +163,10 @@ void Navigator::exit_prompt() {
   screen_.show_message("Press Y or Enter to exit program.");
   const KeyCode key = keyboard_.get_key();
   if (key != key::Enter) video_.put_char(static_cast<std::uint8_t>(key & 0xFF));
-  if (key == 'y' || key == 'Y' || key == key::Enter) exit_.shutdown(0);
+  if (key == 'y' || key == 'Y' || key == key::Enter) {
+    if (exit_hook_) exit_hook_();
+    exit_.shutdown(0);
+  }
   screen_.show_message("Exit cancelled.");
 }
 

@@ -5,7 +5,9 @@
 // new one is drawn from its top.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -63,6 +65,8 @@ class Navigator {
   void menu_command();
   // Alt-X: asks, and ends the program when the user confirms.
   void exit_prompt();
+  // What an orderly exit does before the program ends (the saved place).
+  void set_exit_hook(std::function<void()> hook) { exit_hook_ = std::move(hook); }
   // Alt-F10: a shell, then the screen exactly as it was.
   void dos_shell();
 
@@ -93,6 +97,7 @@ class Navigator {
   ViewHistory history_;
   ForwardHistory forward_;  // emptied by every opening that is not a step back or forward
   std::optional<VideoMemory> screen_copy_;  // only while a shell runs
+  std::function<void()> exit_hook_;
 };
 
 }  // namespace lumo

@@ -228,6 +228,20 @@ constexpr int kLineLastColumn = 78;
 constexpr std::uint8_t kEntryMark = 0x1E;  // begins an index entry, shown as a blank
 }  // namespace
 
+bool Viewer::cursor_to_selection() {
+  const int row = row_of(select_pos_);
+  if (row < 0) return false;
+  int col = 0;
+  if (mode() == MODE_MENU && mark_first_ >= 0)
+    col = mark_first_;
+  else if (is_list_mode())
+    col = kLineFirstColumn;
+  else
+    return false;
+  video_.set_cursor(screen_.window().top + row, col);
+  return true;
+}
+
 int Viewer::row_of(TextPos p) {
   if (p == 0) return -1;
   const Screen& s = screen_;

@@ -88,6 +88,11 @@ class Viewer {
 
   bool show_control() const { return show_control_; }
 
+  // Puts the terminal cursor on the selected link mark or line, so that a
+  // screen reader or braille display follows the selection; false (the
+  // cursor left where it was) when nothing selected is shown.
+  bool cursor_to_selection();
+
   // Entry commands behind Enter and the letter keys.
   void select_doc();
   void follow_selected();

@@ -31,6 +31,7 @@ void CommandLoop::build_key_dispatch() {
 void CommandLoop::main_control() {
   for (;;) {
     r_.screen.message_home();
+    if (cursor_follows_) r_.viewer.cursor_to_selection();
     const KeyCode key = r_.keyboard.get_key();
     r_.keyboard.drop_type_ahead();  // only the first key of a burst of typing is acted on
     r_.screen.show_message("");

@@ -38,11 +38,16 @@ class CommandLoop {
   // Alt-V: "LUMO created <date> at <time>" on the message line.
   void show_build_banner();
 
+  // --cursor-follows: while a key is awaited the cursor stands on the
+  // selection instead of the message line.
+  void set_cursor_follows(bool on) { cursor_follows_ = on; }
+
   Command command_for(KeyCode key) const { return key < kKeyCodes ? key_dispatch_[key] : nullptr; }
 
  private:
   Reader& r_;
   std::array<Command, kKeyCodes> key_dispatch_{};
+  bool cursor_follows_ = false;
 };
 
 }  // namespace lumo

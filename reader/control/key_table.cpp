@@ -29,12 +29,25 @@ void home_command(Reader& r) { r.viewer.home_command(); }
 void end_command(Reader& r) { r.viewer.end_command(); }
 void cursor_up(Reader& r) { r.viewer.cursor_up(); }
 void cursor_down(Reader& r) { r.viewer.cursor_down(); }
-// Enter in the library search's results opens the hit at its line.
+// Enter opens the selected bookmark in the Bookmarks list, and the hit at
+// its line in the library search's results.
 void enter_command(Reader& r) {
-  if (r.library_search.showing())
+  if (r.bookmarks.showing())
+    r.bookmarks.open_selected();
+  else if (r.library_search.showing())
     r.library_search.open_selected();
   else
     r.viewer.enter_command();
+}
+void add_bookmark(Reader& r) { r.bookmarks.add_bookmark(); }
+void show_bookmarks(Reader& r) { r.bookmarks.show_bookmarks(); }
+// Del removes the selected bookmark in the Bookmarks list; elsewhere it is
+// the unbound key it always was.
+void delete_key(Reader& r) {
+  if (r.bookmarks.showing())
+    r.bookmarks.remove_selected();
+  else
+    invalid_key_command(r);
 }
 // Esc and "+" leave the Keys document back to where `?` was pressed.
 void menu_command(Reader& r) {
@@ -53,7 +66,7 @@ void search_library(Reader& r) { r.library_search.search_library(); }
 
 void suspend(Reader& r) { r.pc.suspend(); }
 
-constexpr std::array<KeyTableEntry, 37> kKeyTable = {{
+constexpr std::array<KeyTableEntry, 40> kKeyTable = {{
     {key::AltX, exit_prompt},
     {key::AltV, show_build_banner},
     {key::F5, print_translated},
@@ -85,6 +98,9 @@ constexpr std::array<KeyTableEntry, 37> kKeyTable = {{
     {key::AltRight, next_document},
     {key::ShiftF6, next_document},
     {'?', show_keys},
+    {key::CtrlB, add_bookmark},
+    {key::AltB, show_bookmarks},
+    {key::Del, delete_key},
     {'/', incremental_search},
     {key::CtrlN, next_match},
     {key::CtrlP, previous_match},

@@ -14,6 +14,9 @@ constexpr std::array kLongOptions = {
     LongOption{"--version", "show the version and exit", [](Options& o) { o.show_version = true; }},
     LongOption{"--list", "list every library found and its folder, and exit",
                [](Options& o) { o.list_libraries = true; }},
+    LongOption{"--resume", "start where the last run of the library left off", [](Options& o) { o.resume = true; }},
+    LongOption{"--cursor-follows", "keep the terminal cursor on the selection (for screen readers)",
+               [](Options& o) { o.cursor_follows = true; }},
 };
 
 }  // namespace

@@ -82,11 +82,14 @@ void Startup::run(const Options& options) {
 
   r_.buffers.init();
   r_.control.build_key_dispatch();
+  r_.control.set_cursor_follows(options.cursor_follows);
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");
-  if (!r_.navigator.open_named(first_doc_name_.data()))
+  const bool resumed = options.resume && r_.saved_place.resume();
+  if (!resumed && !r_.navigator.open_named(first_doc_name_.data()))
     r_.service.internal_error("main", 260, "can't get first document");
+  if (options.resume && !resumed) r_.screen.show_message("Could not return to where you left off.");
   r_.control.main_control();
   r_.service.internal_error("main", 285, "main: unexpected return from main_control");
 }

@@ -23,6 +23,8 @@ struct Options {
   bool show_help = false;
   bool show_version = false;
   bool list_libraries = false;
+  bool resume = false;          // --resume: start at the place saved at the last exit
+  bool cursor_follows = false;  // --cursor-follows: the cursor on the selection
 };
 
 // The result of reading the command line: the options, or the argument that

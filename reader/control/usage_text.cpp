@@ -34,14 +34,17 @@ constexpr std::string_view kKeys =
     "  Space  Tab           scroll one line down, up\n"
     "  F1                   the library's help, in libraries that bind it\n"
     "  Enter                follow the link under the cursor; a label typed follows its link\n"
-    "  F6 or -              the previous document\n"
+    "  F6 or -, Alt-Left    the previous document\n"
+    "  Alt-Right, Shift-F6  forward again to the document going back left\n"
     "  Esc or +             up to the last menu; with none left, the exit prompt\n"
     "  F7  Shift-F7         search (an index fills the Search Buffer); show the Search Buffer\n"
     "  F5  Shift-F5         print the document translated, untranslated\n"
     "  Alt-F9               colour editor (F10 saves, Esc leaves)\n"
     "  Alt-F10              shell (exit comes back)\n"
     "  Alt-V                build banner\n"
-    "  Alt-X                exit\n";
+    "  Alt-X                exit\n"
+    "  Ctrl-B  Alt-B        bookmark the document at its place; the bookmarks\n"
+    "  ?                    the keys, with the library's own\n";
 
 }  // namespace
 

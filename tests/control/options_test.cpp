@@ -35,6 +35,16 @@ TEST(ParseOptions, CommandLines) {
   }
 }
 
+TEST(ParseOptions, ResumeIsALongOptionOfItsOwn) {
+  const ParsedOptions parsed = parse_options({"lib1", "--resume"});
+  EXPECT_FALSE(parsed.invalid_option);
+  EXPECT_TRUE(parsed.options.resume);
+  EXPECT_EQ(parsed.options.base_name, "lib1");
+  EXPECT_FALSE(parse_options({"lib1"}).options.resume);
+  EXPECT_TRUE(parse_options({"--resumes"}).invalid_option) << "only the whole word";
+  EXPECT_TRUE(parse_options({"--cursor-follows"}).options.cursor_follows);
+}
+
 TEST(ParseOptions, InvalidOptionStopsBeforeLaterArguments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-"}, {"/"}, {"-x"}, {"lib1", "-x", "lib2"}, {"-\x82"}}) {

@@ -43,12 +43,15 @@ class LumoInTmux : public ::testing::Test {
     return lib;
   }
   // Runs lumo in the folder; after it ends the pane shows its exit status.
-  void start_in(const fs::path& folder) {
-    const std::string run = "cd " + shell_quote(folder.string()) + " && " + shell_quote(LUMO_BINARY) +
+  void start_in(const fs::path& folder, const std::vector<std::string>& more_environment = {}) {
+    std::string settings = more_environment.empty() ? "" : "env ";
+    for (const std::string& setting : more_environment) settings += shell_quote(setting) + " ";
+    const std::string run = "cd " + shell_quote(folder.string()) + " && " + settings + shell_quote(LUMO_BINARY) +
                             "; echo \"lumo-status=$?\"; sleep 60";
     tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment(), /*status_line=*/false);
   }
-  // A library that is not in the folder is looked for in the test's own folders only.
+  // A library that is not in the folder is looked for in the test's own
+  // folders only; the reader's state (the place saved at exit) goes there too.
   std::vector<std::string> environment() const {
     return {"SHELL=/bin/sh",
             "LANG=C.UTF-8",
@@ -56,6 +59,7 @@ class LumoInTmux : public ::testing::Test {
             "HOME=" + (work_ / "home").string(),
             "XDG_DATA_HOME=" + (work_ / "data").string(),
             "XDG_CONFIG_HOME=" + (work_ / "config").string(),
+            "XDG_STATE_HOME=" + (work_ / "state").string(),
             "XDG_DATA_DIRS=" + (work_ / "data-dirs").string(),
             "LUMO_PATH="};
   }
@@ -153,7 +157,9 @@ TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
   const fs::path lib = make_library();
   tmux_ = std::make_unique<TmuxSession>(
       "bash --norc --noprofile -i",
-      std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=shell$ "},
+      std::vector<std::string>{"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=shell$ ",
+                               "HOME=" + (work_ / "home").string(), "XDG_STATE_HOME=" + (work_ / "state").string(),
+                               "XDG_CONFIG_HOME=" + (work_ / "config").string()},
       /*status_line=*/false);
   wait_for("shell$");
   tmux_->send_text("cd " + shell_quote(lib.string()) + " && " + shell_quote(LUMO_BINARY));
@@ -297,6 +303,51 @@ TEST_F(LumoInTmux, ColorEditor) {
   ASSERT_TRUE(colors.get(first)) << "no colour file was written";
   EXPECT_NE(first, 0x07) << "the colour file holds the old colour";
   exit_with("y");
+}
+
+// NO_COLOR shows the screen in the monochrome attributes: the same library
+// in yellow on blue shows colours without it and none with it.
+TEST_F(LumoInTmux, NoColorShowsTheScreenWithoutColours) {
+  for (const bool no_color : {false, true}) {
+    SCOPED_TRACE(no_color ? "NO_COLOR=1" : "colours");
+    const fs::path lib = make_library();
+    const char yellow_on_blue[18] = {0x1E, 0, 0x70, 0, 0x07, 0, 0x00, 0, 0x07, 0, 0x07, 0, 0x07, 0, 0x70, 0, 0x07, 0};
+    std::ofstream(lib / "colors.hdx", std::ios::binary).write(yellow_on_blue, sizeof yellow_on_blue);
+    start_in(lib, no_color ? std::vector<std::string>{"NO_COLOR=1"} : std::vector<std::string>{});
+    wait_for("Main menu");
+    bool coloured = false;
+    bool reverse = false;
+    for (const PaneRow& row : parse_capture(tmux_->settled_text()))
+      for (const PaneCell& cell : row) {
+        coloured = coloured || cell.fg != -1 || cell.bg != -1;
+        reverse = reverse || cell.reverse;
+      }
+    EXPECT_EQ(coloured, !no_color);
+    if (no_color) {
+      EXPECT_TRUE(reverse) << "the link cursor shows in reverse video";
+    }
+    exit_with("y");
+    tmux_.reset();
+    fs::remove_all(lib);
+  }
+}
+
+// lumo.toml: resume = true starts where the last run left off; an unknown
+// key is told on the standard error, which shows once the screen is left.
+TEST_F(LumoInTmux, PreferencesResumeAndTellWhatIsWrong) {
+  const fs::path lib = make_library();
+  start_in(lib);
+  wait_for("Main menu");
+  keys("a");
+  wait_for("Cats purr.");
+  exit_with("y");
+  tmux_.reset();
+  fs::create_directories(work_ / "config" / "lumo");
+  std::ofstream(work_ / "config" / "lumo" / "lumo.toml") << "resume = true\nbogus = 1\n";
+  start_in(lib);
+  wait_for("Cats purr.");
+  exit_with("y");
+  wait_for("lumo.toml: unknown key \"bogus\" (ignored)");
 }
 
 TEST_F(LumoInTmux, MissingConfig) {

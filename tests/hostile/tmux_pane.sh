@@ -44,11 +44,13 @@ wait_until() {
 on_screen() { screen | grep -F -q -- "$1"; }
 pane_is() { [ "$(pane "$1")" = "$2" ]; }
 
-# The shell in the pane, in the library's folder, with PATH as given.
+# The shell in the pane, in the library's folder, with PATH as given; the
+# reader's state and preferences live in the test's folder, never the real home.
 start_shell() {
   printf 'set -g escape-time 10\nset -g status off\n' >"$work/tmux.conf"
   tmux -L "$sock" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -s pane \
-    "cd '$work/lib' && PATH='$PATH' PS1='ready> ' SHELL=/bin/sh exec /bin/sh -i" || fail "tmux did not start"
+    "cd '$work/lib' && PATH='$PATH' HOME='$work/home' XDG_STATE_HOME='$work/state' XDG_CONFIG_HOME='$work/config' \
+     PS1='ready> ' SHELL=/bin/sh exec /bin/sh -i" || fail "tmux did not start"
   wait_until "no shell prompt" on_screen "ready>"
 }
 

@@ -15,6 +15,16 @@ std::string fatal_code_of(TestReader& t, const std::function<void()>& fn) {
   return t.reader.service.last_error_code();
 }
 
+TestStateHome::TestStateHome() {
+  static const TempDir folder;
+  static const bool set = [] {
+    ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    return true;
+  }();
+  (void)set;
+}
+
 TempDir::TempDir(bool enter) {
   std::string pattern = (std::filesystem::temp_directory_path() / "lumo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -10,7 +10,15 @@
 
 namespace lumo::testing {
 
+// Points the reader's state folder (XDG_STATE_HOME) at a folder of the test
+// process, made once and removed when the process ends, so that no test
+// writes into the real home. A test may point it elsewhere after this.
+struct TestStateHome {
+  TestStateHome();
+};
+
 struct TestReader {
+  TestStateHome state_home;
   HeadlessPc pc;
   Reader reader{pc};
 };

@@ -63,6 +63,13 @@ TEST(ColorMapping, MonochromeReversesHighlights) {
   EXPECT_EQ(style_for(0x70, ColorDepth::kMonochrome).foreground, -1);
 }
 
+TEST(ColorMapping, NoColorIsAnyValueButEmpty) {
+  EXPECT_FALSE(no_color_requested(nullptr));
+  EXPECT_FALSE(no_color_requested(""));
+  EXPECT_TRUE(no_color_requested("1"));
+  EXPECT_TRUE(no_color_requested("0")) << "any value, even 0, asks for no colours";
+}
+
 TEST(ColorMapping, DepthFollowsTheTerminal) {
   EXPECT_EQ(color_depth_for(false, 0), ColorDepth::kMonochrome);
   EXPECT_EQ(color_depth_for(true, 8), ColorDepth::kEight);
