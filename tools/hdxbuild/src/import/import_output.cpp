@@ -35,7 +35,8 @@ std::filesystem::path output_folder(const ImportOutput& out) {
 
 std::filesystem::path write_imported_library(const Library& lib, const ImportOutput& out) {
   const auto folder = output_folder(out);
-  write_library(lib, folder, {.base_name = out.name, .trailer = false});
+  // Nothing reads the bytes back, so each file is held only while written.
+  write_library(lib, folder, {.base_name = out.name, .trailer = false, .keep_bytes = false});
   return folder;
 }
 
