@@ -10,50 +10,25 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless/headless_pc.h"
-#include "reader/reader.h"
+#include "bench/perf/reader_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr lumo::KeyCode kEnter = 0x0D;
-
+// The imported library's reader, standing in its whole index.
 class Session {
  public:
-  explicit Session(const fs::path& dir) {
-    previous_ = fs::current_path();
-    fs::current_path(dir);
-    run([&] { reader_.startup.run(lumo::Options{.base_name = "man"}); });
-    ok_ = reader_.navigator.open_named("**Index of all manual pages") > 0;
+  explicit Session(const fs::path& dir) : reader_(dir, lumo::Options{.base_name = "man"}) {
+    ok_ = reader_.reader().navigator.open_named("**Index of all manual pages") > 0;
   }
-  ~Session() { fs::current_path(previous_); }
 
   bool ok() const { return ok_; }
-  lumo::Reader& reader() { return reader_; }
-
-  void find(std::string_view pattern) {
-    std::vector<lumo::KeyCode> keys;
-    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
-    keys.push_back(kEnter);
-    pc_.push_keys(keys);
-    run([&] { reader_.search_commands.search_command(); });
-  }
+  lumo::Reader& reader() { return reader_.reader(); }
+  void find(std::string_view pattern) { reader_.find(pattern); }
 
  private:
-  template <class F>
-  void run(F body) {
-    try {
-      body();
-    } catch (const lumo::KeysExhausted&) {
-    } catch (const lumo::ProcessExit&) {
-      std::abort();
-    }
-  }
-
-  fs::path previous_;
-  lumo::HeadlessPc pc_;
-  lumo::Reader reader_{pc_};
+  perf::ReaderSession reader_;
   bool ok_ = false;
 };
 

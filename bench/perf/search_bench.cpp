@@ -12,9 +12,8 @@
 #include <string>
 
 #include "bench/perf/document_text.h"
+#include "bench/perf/reader_session.h"
 #include "hdx/library.h"
-#include "platform/headless/headless_pc.h"
-#include "reader/reader.h"
 
 namespace {
 
@@ -30,8 +29,6 @@ long from_environment(const char* name, long fallback) {
 const int kEntries = static_cast<int>(from_environment("LUMO_PERF_INDEX_ENTRIES", 100000));
 const std::size_t kDocumentBytes = static_cast<std::size_t>(from_environment("LUMO_PERF_SEARCH_MB", 20)) << 20;
 constexpr int kPerSection = 10;  // a heading and nine entries below it
-constexpr lumo::KeyCode kF7 = 0x141;
-constexpr lumo::KeyCode kEnter = 0x0D;
 constexpr const char* kRareWord = "quetzalcoatl";
 
 hdx::Library search_library() {
@@ -56,50 +53,27 @@ hdx::Library search_library() {
 }
 
 // The library in a temporary folder, and a reader started on it there.
+std::filesystem::path write_to_temporary_folder(const hdx::Library& lib) {
+  std::string pattern = (fs::temp_directory_path() / "lumo-search-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  hdx::write_library(lib, pattern);
+  return pattern;
+}
+
 class Session {
  public:
-  Session() {
-    std::string pattern = (fs::temp_directory_path() / "lumo-search-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    hdx::write_library(search_library(), dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-    run([&] { reader_.startup.run(lumo::Options{}); });
-  }
+  Session() : dir_(write_to_temporary_folder(search_library())), reader_(dir_, lumo::Options{}) {}
   ~Session() {
-    fs::current_path(previous_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
-  lumo::Reader& reader() { return reader_; }
-
-  // F7 with a pattern and Enter, as typed.
-  void find(std::string_view pattern) {
-    std::vector<lumo::KeyCode> keys;
-    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
-    keys.push_back(kEnter);
-    pc_.push_keys(keys);
-    run([&] { reader_.search_commands.search_command(); });
-  }
-  std::string row(int r) const { return pc_.row_trimmed(r); }
+  lumo::Reader& reader() { return reader_.reader(); }
+  void find(std::string_view pattern) { reader_.find(pattern); }
 
  private:
-  template <class F>
-  void run(F body) {
-    try {
-      body();
-    } catch (const lumo::KeysExhausted&) {
-    } catch (const lumo::ProcessExit&) {
-      std::abort();
-    }
-  }
-
   fs::path dir_;
-  fs::path previous_;
-  lumo::HeadlessPc pc_;
-  lumo::Reader reader_{pc_};
+  perf::ReaderSession reader_;
 };
 
 Session& session() {
