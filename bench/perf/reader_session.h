@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_pc.h"
+#include "platform/headless/scripted_run.h"
 #include "platform/key_codes.h"
 #include "reader/reader.h"
 
@@ -40,14 +42,8 @@ class ReaderSession {
  private:
   // Runs a command until the keys run out; a benchmark never expects the
   // reader to end.
-  template <class F>
-  void run(F body) {
-    try {
-      body();
-    } catch (const lumo::KeysExhausted&) {
-    } catch (const lumo::ProcessExit&) {
-      std::abort();
-    }
+  static void run(const std::function<void()>& body) {
+    if (lumo::run_scripted(body).exited()) std::abort();
   }
 
   std::filesystem::path previous_;

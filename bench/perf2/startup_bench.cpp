@@ -19,6 +19,7 @@
 
 #include "hdx/library.h"
 #include "platform/headless/headless_pc.h"
+#include "platform/headless/scripted_run.h"
 #include "reader/reader.h"
 
 namespace {
@@ -76,12 +77,7 @@ const LibraryFolder& folder(int volumes) {
 bool start_once() {
   lumo::HeadlessPc pc;
   lumo::Reader reader{pc};
-  try {
-    reader.startup.run(lumo::Options{});
-  } catch (const lumo::KeysExhausted&) {
-  } catch (const lumo::ProcessExit&) {
-    return false;
-  }
+  if (lumo::run_scripted([&] { reader.startup.run(lumo::Options{}); }).exited()) return false;
   return pc.screen_text().find("The entry.") != std::string::npos;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/scripted_run.h"
 #include "platform/key_codes.h"
 #include "tests/support/test_reader.h"
 
@@ -64,13 +65,7 @@ class ManWalk {
   TestReader t;
 
  private:
-  void run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const KeysExhausted&) {
-    } catch (const ProcessExit&) {
-    }
-  }
+  void run(const std::function<void()>& body) { run_scripted(body); }
   std::filesystem::path previous_ = std::filesystem::current_path();
 };
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/headless/scripted_run.h"
+
 namespace lumo::testing {
 
 int run_hdxbuild(const std::string& args, std::string& output) {
@@ -48,12 +50,7 @@ std::string ImportedLibraryWalk::label_before(const std::string& text) const {
 }
 
 void ImportedLibraryWalk::run(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const KeysExhausted&) {
-  } catch (const ProcessExit&) {
-    ended_ = true;
-  }
+  if (run_scripted(body).exited()) ended_ = true;
 }
 
 }  // namespace lumo::testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/scripted_run.h"
 #include "platform/key_codes.h"
 #include "reader/reader.h"
 #include "tests/support/test_reader.h"
@@ -28,17 +29,15 @@ class ShippedWalk : public ::testing::Test {
   bool keys(const std::vector<KeyCode>& k) {
     if (ended_) return false;
     t.pc.push_keys(k);
-    try {
+    const auto end = run_scripted([&] {
       if (started_) {
         t.reader.control.main_control();
       } else {
         started_ = true;
         t.reader.startup.run(Options{});
       }
-    } catch (const KeysExhausted&) {
-    } catch (const ProcessExit&) {
-      ended_ = true;
-    }
+    });
+    if (end.exited()) ended_ = true;
     return !ended_;
   }
   DocId current() const { return t.reader.document.current().ref; }

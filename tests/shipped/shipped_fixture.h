@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/scripted_run.h"
 #include "tests/support/test_reader.h"
 
 namespace lumo::testing {
@@ -37,12 +38,7 @@ class ShippedSession {
 
  private:
   void run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const KeysExhausted&) {
-    } catch (const ProcessExit&) {
-      ended_ = true;
-    }
+    if (run_scripted(body).exited()) ended_ = true;
   }
   bool ended_ = false;
 };
