@@ -394,11 +394,11 @@ const EdgeCase kEdgeCases[] = {
     {"a match one byte before the start", literals(100) + std::vector<Item>{{-1, 101, 5}} + literals(100), true},
     {"a match back to the start", literals(100) + std::vector<Item>{{-1, 100, 5}} + literals(100), false},
     {"distance 0 among plain items", plain_items(80) + std::vector<Item>{{-1, 0, 9}} + plain_items(80), true},
-    {"the longest distance one byte too far", literals(4094) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), true},
-    {"the longest distance right back to the start", literals(4095) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60),
+    {"distance 4095 one byte too far", literals(4094) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), true},
+    {"distance 4095 back to the start", literals(4095) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60),
      false},
-    {"the longest distance far from the start", literals(5000) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), false},
-    {"a match past the start in the group's last item", literals(93) + std::vector<Item>{{-1, 120, 3}} + plain_items(60),
+    {"distance 4095 far from the start", literals(5000) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), false},
+    {"too far in a group's last item", literals(95) + std::vector<Item>{{-1, 120, 3}} + plain_items(60),
      true},
     {"matches that repeat their own bytes", plain_items(80) + std::vector<Item>{{-1, 1, 18}, {'x'}, {-1, 2, 17}, {-1, 7, 18},
                                                                               {-1, 17, 18}, {-1, 18, 18}, {-1, 16, 18}} +
@@ -415,9 +415,9 @@ const EdgeCase kEdgeCases[] = {
     {"groups of eight longest matches", literals(40) + std::vector<Item>(300, Item{-1, 36, 18}), false},
 };
 
-class FastLoopEdges : public ::testing::TestWithParam<EdgeCase> {};
+class LzEdge : public ::testing::TestWithParam<EdgeCase> {};
 
-TEST_P(FastLoopEdges, DecodeLikeTheirItems) {
+TEST_P(LzEdge, DecodesLikeItsItems) {
   const EdgeCase& c = GetParam();
   const std::optional<std::string> expected = applied(c.items);
   ASSERT_EQ(expected.has_value(), !c.damaged) << "the case itself";
@@ -438,7 +438,7 @@ TEST_P(FastLoopEdges, DecodeLikeTheirItems) {
   }
 }
 
-TEST_P(FastLoopEdges, CutAnywhereAgreeWithTheReference) {
+TEST_P(LzEdge, CutAgreesWithReference) {
   // The stream cut after every byte in its last hundred and in its first
   // hundred: an item cut in two, a flag byte with nothing after it.
   const std::string stream = stream_of(GetParam().items);
@@ -456,7 +456,7 @@ TEST_P(FastLoopEdges, CutAnywhereAgreeWithTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz, FastLoopEdges, ::testing::ValuesIn(kEdgeCases),
+INSTANTIATE_TEST_SUITE_P(Lz, LzEdge, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& param) { return testing::test_name(param.param.what); });
 
 TEST(LzDecoder, RoundTripsThroughTheEncoder) {
