@@ -5,6 +5,7 @@
 
 #include "hdx/cp437.h"
 #include "hdx/lz.h"
+#include "reader/library/lz_decoder.h"
 #include "packed_writer.h"
 #include "volume_writer.h"
 
@@ -171,7 +172,10 @@ std::vector<uint8_t> unpack_volume(std::span<const uint8_t> packed, const std::s
   const uint32_t first = le32(packed, 0);
   if (first < 4 || first % 4 != 0 || first > packed.size()) fail("bad chunk table");
   const std::size_t chunks = first / 4 - 1;
+  // No chunk decodes to more than 9 bytes a stored byte, so a damaged table
+  // that names many chunks does not make this reserve more than that.
   std::vector<uint8_t> out;
+  out.reserve(std::min(chunks * kChunkSize, packed.size() * (kMaxMatch / 2)));
   for (std::size_t k = 0; k < chunks; ++k) {
     const uint32_t pos = le32(packed, 4 * k);
     const uint32_t end = le32(packed, 4 * k + 4);
@@ -181,10 +185,14 @@ std::vector<uint8_t> unpack_volume(std::span<const uint8_t> packed, const std::s
     if (le32(packed, pos) != pos || le16(packed, pos + 4) != end - pos) fail(where + "record header does not match");
     if (le32(packed, pos + 6) != k * kChunkSize) fail(where + "wrong logical position");
     const uint16_t length = le16(packed, pos + 10);
-    auto data = lz_decompress(packed.subspan(pos + kChunkHeader, end - pos - kChunkHeader));
-    if (!data || data->size() != length || length > kChunkSize || (k + 1 < chunks && length != kChunkSize))
+    // Decoded in place at the end of what the chunks before gave.
+    const std::size_t at = out.size();
+    out.resize(at + kChunkSize);
+    const auto produced =
+        lumo::lz_decode(packed.subspan(pos + kChunkHeader, end - pos - kChunkHeader), std::span(out).subspan(at));
+    if (!produced || *produced != length || (k + 1 < chunks && length != kChunkSize))
       fail(where + "data does not decode to its length");
-    out.insert(out.end(), data->begin(), data->end());
+    out.resize(at + *produced);
   }
   return out;
 }

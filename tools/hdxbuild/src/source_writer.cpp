@@ -131,7 +131,7 @@ std::string plain_source(const PlainFile& f) {
 
 }  // namespace
 
-void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out) {
+std::vector<std::pair<std::string, std::string>> source_files(const Library& lib, const std::string& base_name) {
   std::vector<std::pair<std::string, std::string>> files;
   std::string m = "# The library's manifest (see docs/hdxbuild-sources.md).\n";
   m += "entry = " + toml_string(lib.entry) + "\n";
@@ -164,6 +164,11 @@ void write_sources(const Library& lib, const std::string& base_name, const std::
       files.emplace_back("files/" + numbered(i, lib.plain_files[i].name), plain_source(lib.plain_files[i]));
   }
   files.emplace_back(kManifestName, m);
+  return files;
+}
+
+void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out) {
+  const std::vector<std::pair<std::string, std::string>> files = source_files(lib, base_name);
   std::vector<std::pair<std::string, std::span<const uint8_t>>> spans;
   for (const auto& [name, text] : files)
     spans.emplace_back(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
