@@ -3,11 +3,9 @@
 // encoded again with the library's own places; only when that gives the
 // same bytes is the structured form kept, otherwise the text stays raw.
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "document_encoder.h"
 #include "document_source.h"
@@ -17,6 +15,7 @@
 #include "library_reader.h"
 #include "names.h"
 #include "output_files.h"
+#include "parallel_for.h"
 #include "staged_folder.h"
 #include "volume_writer.h"
 
@@ -150,23 +149,13 @@ class Extractor {
   // first error come out as they would one document after another.
   std::vector<Decoded> decode_all() const {
     std::vector<Decoded> decoded(raw_.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t k; (k = next.fetch_add(1)) < raw_.size();) {
-        try {
-          decoded[k].doc = decode(raw_[k], decoded[k].warnings);
-        } catch (...) {
-          decoded[k].error = std::current_exception();
-        }
+    parallel_for(raw_.size(), [&](std::size_t k) {
+      try {
+        decoded[k].doc = decode(raw_[k], decoded[k].warnings);
+      } catch (...) {
+        decoded[k].error = std::current_exception();
       }
-    };
-    const std::size_t threads = std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u), raw_.size());
-    if (threads <= 1) {
-      work();
-    } else {
-      std::vector<std::jthread> pool;
-      for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-    }
+    });
     for (const Decoded& d : decoded)
       if (d.error) std::rethrow_exception(d.error);
     return decoded;
