@@ -514,8 +514,7 @@ ExtractReport extract_library(const fs::path& config, const fs::path& out, const
     // A new folder, made whole or not at all: one rename for the folder
     // rather than one for each of its files.
     StagedFolder folder(out);
-    for (const auto& [name, text] : source_files(lib.library, lib.base_name))
-      folder.write(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    folder.write_all(source_files(lib.library, lib.base_name));
     folder.commit();
   } else {
     // Into a folder that is there already, each file is replaced whole,

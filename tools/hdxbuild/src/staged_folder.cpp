@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <set>
 #include <system_error>
 
 #include "hdx/library.h"
+#include "parallel_for.h"
 
 namespace hdx {
 namespace fs = std::filesystem;
@@ -19,7 +22,7 @@ namespace {
   throw BuildError(file.string() + ": " + what + ": " + std::strerror(error));
 }
 
-bool write_all(int fd, std::span<const uint8_t> bytes) {
+bool write_whole(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -89,9 +92,31 @@ void StagedFolder::write(const std::string& name, std::span<const uint8_t> bytes
   // given twice, which is refused rather than written over.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) fail(target_ / name, "cannot write", errno);
-  const bool complete = write_all(fd, bytes);
+  const bool complete = write_whole(fd, bytes);
   const int error = errno;
   if (::close(fd) != 0 || !complete) fail(target_ / name, "cannot write it whole", complete ? errno : error);
+}
+
+void StagedFolder::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
+  // The folders first, one at a time: two threads making the same folder
+  // would race.
+  std::set<fs::path> folders;
+  for (const auto& file : files) folders.insert((staging_ / file.first).parent_path());
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw BuildError(folder.string() + ": cannot create folder: " + ec.message());
+  }
+  std::vector<std::exception_ptr> errors(files.size());
+  parallel_for(files.size(), [&](std::size_t k) {
+    try {
+      write(files[k].first, std::span(reinterpret_cast<const uint8_t*>(files[k].second.data()), files[k].second.size()));
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
 }
 
 void StagedFolder::commit() {

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hdx {
 
@@ -30,6 +32,10 @@ class StagedFolder {
   // Writes a new file at `name`, a relative path whose folders are made as
   // needed. BuildError naming the file when it cannot be written whole.
   void write(const std::string& name, std::span<const uint8_t> bytes);
+
+  // Writes every file (name, contents) as write() would, on all cores; the
+  // error of the first file in the list that fails is the one thrown.
+  void write_all(const std::vector<std::pair<std::string, std::string>>& files);
 
   // Puts the folder in place. BuildError when the target has appeared
   // meanwhile (it is left as it is) or the folder cannot be flushed or
