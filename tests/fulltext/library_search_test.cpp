@@ -9,6 +9,7 @@
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
 #include "fulltext/index/library_search.h"
+#include "fulltext/index/sqlite_handle.h"
 #include "fulltext/library_scan.h"
 #include "fulltext/stored_library.h"
 #include "index/library_folder.h"
@@ -218,6 +219,30 @@ TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
   r = search();
   EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable);
   EXPECT_EQ(describe(r.results), scanned);
+}
+
+TEST_F(SmallLibrary, ADamagedIndexIsPassedOverForTheScan) {
+  const hdx::LibraryFolder files(config_);
+  const fulltext::StoredLibrary folder(files);
+  const auto path = fulltext::index_path_for(config_);
+  const auto now = [&](const std::string& name) { return files.stamp_now(name); };
+  const Query q = Query::parse("printing");
+  const std::string scanned = describe(fulltext::scan_library(folder, q));
+  // Each damage in a fresh index: a count of words that is no number, lengths
+  // cut inside a number or running past what a length can hold.
+  for (const char* damage : {"UPDATE meta SET value = '12x' WHERE key = 'words'",
+                             "UPDATE meta SET value = '' WHERE key = 'words'",
+                             "UPDATE words_docsize SET sz = x'81'",
+                             "UPDATE words_docsize SET sz = x'8f8f8f8f8f8f8f8f8f'",
+                             "UPDATE words_docsize SET sz = x'8fffffff7f8fffffff7f'",
+                             "DELETE FROM words_docsize"}) {
+    std::filesystem::remove(path);
+    fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
+    fulltext::Database(path, fulltext::Database::Mode::Create).exec(damage);
+    const auto r = fulltext::search_library(folder, q, path, now);
+    EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable) << damage;
+    EXPECT_EQ(describe(r.results), scanned) << damage;
+  }
 }
 
 TEST_F(SmallLibrary, AnIndexIsWrittenWholeOrNotAtAll) {
