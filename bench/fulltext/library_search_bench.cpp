@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fulltext/run_measures.h"
 #include "bench/perf/reader_session.h"
 
 namespace {
@@ -37,25 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int runs() {
-  const char* r = std::getenv("LUMO_PERF_RUNS");
-  const int n = r ? std::atoi(r) : 5;
-  return n > 0 ? n : 5;
-}
-
 std::string base_name() {
   const char* b = std::getenv("LUMO_LIBRARY_BASE");
   return b && *b ? b : "man";
 }
-
-// The process's peak resident memory since the last reset_peak(), in KiB.
-long peak_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A temporary folder of links to every file of `library` but its index.
 class LinkedFolder {
@@ -93,14 +79,14 @@ std::vector<lumo::KeyCode> keys_for(const std::string& words) {
   return keys;
 }
 
-// Times the query `runs()` times in the session; nullopt (with a line on
+// Times the query perf::runs() times in the session; nullopt (with a line on
 // stderr) when the reader did not show the results or did not answer as
 // `expected` says.
 std::optional<Measured> measure(perf::ReaderSession& s, const std::string& words, fulltext::IndexUse expected) {
   Measured m;
   std::vector<double> times;
-  reset_peak();
-  for (int i = 0; i < runs(); ++i) {
+  perf::reset_peak_kib();
+  for (int i = 0; i < perf::runs(); ++i) {
     const auto start = Clock::now();
     s.press(keys_for(words));
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -121,7 +107,7 @@ std::optional<Measured> measure(perf::ReaderSession& s, const std::string& words
       return std::nullopt;
     }
   }
-  m.peak_kib = peak_kib();
+  m.peak_kib = perf::peak_kib();
   std::sort(times.begin(), times.end());
   m.median_ms = times[times.size() / 2];
   return m;
@@ -139,9 +125,9 @@ bool same_first_ten(const fulltext::SearchResults& a, const fulltext::SearchResu
 // Runs every query in a reader started in `folder`.
 std::map<std::string, Measured> measure_all(const fs::path& folder, const std::vector<std::string>& queries,
                                             fulltext::IndexUse expected, long& started_kib) {
-  reset_peak();
+  perf::reset_peak_kib();
   perf::ReaderSession session(folder, lumo::Options{.base_name = base_name()});
-  started_kib = peak_kib();
+  started_kib = perf::peak_kib();
   std::map<std::string, Measured> out;
   for (const std::string& q : queries) {
     auto m = measure(session, q, expected);
@@ -178,7 +164,7 @@ int main(int argc, char** argv) {
   }
   if (indexed) from_index = measure_all(library, queries, fulltext::IndexUse::Used, started_indexed_kib);
 
-  std::printf("reader started: %.1f MiB resident; %d runs each\n\n", started_kib / 1024.0, runs());
+  std::printf("reader started: %.1f MiB resident; %d runs each\n\n", started_kib / 1024.0, perf::runs());
   std::printf("| query | matched | scan ms | index ms | same first ten | scan peak MiB |\n");
   std::printf("|---|---:|---:|---:|---|---:|\n");
   double worst_scan = 0, worst_index = 0;

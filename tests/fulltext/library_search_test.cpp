@@ -190,17 +190,9 @@ TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
   r = search();
   EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable);
   EXPECT_EQ(describe(r.results), scanned);
-}
 
-TEST_F(SmallLibrary, ADamagedIndexIsPassedOverForTheScan) {
-  const hdx::LibraryFolder files(config_);
-  const fulltext::StoredLibrary folder(files);
-  const auto path = fulltext::index_path_for(config_);
-  const auto now = [&](const std::string& name) { return files.stamp_now(name); };
-  const Query q = Query::parse("printing");
-  const std::string scanned = describe(fulltext::scan_library(folder, q));
   // Each damage in a fresh index: a count of words that is no number, lengths
-  // cut inside a number or running past what a length can hold.
+  // cut inside a number or running past what a length can hold, none at all.
   for (const char* damage : {"UPDATE meta SET value = '12x' WHERE key = 'words'",
                              "UPDATE meta SET value = '' WHERE key = 'words'",
                              "UPDATE words_docsize SET sz = x'81'",
@@ -210,7 +202,7 @@ TEST_F(SmallLibrary, ADamagedIndexIsPassedOverForTheScan) {
     std::filesystem::remove(path);
     fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
     fulltext::Database(path, fulltext::Database::Mode::Create).exec(damage);
-    const auto r = fulltext::search_library(folder, q, path, now);
+    r = search();
     EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable) << damage;
     EXPECT_EQ(describe(r.results), scanned) << damage;
   }
