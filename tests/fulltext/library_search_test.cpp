@@ -200,7 +200,8 @@ TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
                              "UPDATE words_docsize SET sz = x'8fffffff7f8fffffff7f'",
                              "DELETE FROM words_docsize"}) {
     std::filesystem::remove(path);
-    fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
+    const hdx::LibraryFolder now_files(config_);  // stamped as the files are since the change above
+    fulltext::write_index(folder, now_files.stamps(folder.plain_file_names()), path);
     fulltext::Database(path, fulltext::Database::Mode::Create).exec(damage);
     r = search();
     EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable) << damage;
