@@ -140,13 +140,14 @@ bool careful_group(const std::uint8_t*& ip, const std::uint8_t* iend, std::uint8
 // byte counts, of a match its length, and the next item writes over the
 // rest. A match's 32 bytes are all read before any is written, which is
 // right whatever its distance as long as it is at least its length.
-struct GroupLayout {
-  std::uint8_t gather[kItemsPerGroup * 2];  // per item: its first byte and the next, after the flag byte
-  std::uint8_t input_length;                // the items' bytes, the flag byte not counted
+struct alignas(32) GroupLayout {
+  std::uint8_t gather[kItemsPerGroup * 2];    // per item: its first byte and the next, after the flag byte
+  std::uint16_t literal[kItemsPerGroup];      // per item: all ones for a literal
 };
 
 struct GroupLayouts {
   GroupLayout of[256];
+  std::uint8_t input_length[256];  // the items' bytes, the flag byte not counted
 };
 
 constexpr GroupLayouts make_group_layouts() {
@@ -156,9 +157,10 @@ constexpr GroupLayouts make_group_layouts() {
     for (unsigned item = 0; item < kItemsPerGroup; ++item) {
       t.of[flags].gather[2 * item] = at;
       t.of[flags].gather[2 * item + 1] = static_cast<std::uint8_t>(at + 1);
+      t.of[flags].literal[item] = (flags >> item & 1) ? 0xFFFF : 0;
       at = static_cast<std::uint8_t>(at + ((flags >> item & 1) ? 1 : 2));
     }
-    t.of[flags].input_length = at;
+    t.input_length[flags] = at;
   }
   return t;
 }
@@ -174,7 +176,6 @@ constexpr std::size_t kVectorOutputRoom = (kItemsPerGroup - 1) * kMaxMatch + kVe
 static_assert(kVectorInputRoom >= 1 + 16);
 
 // Lane constants, loaded rather than built in registers.
-alignas(16) constexpr std::uint16_t kFlagBits[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 alignas(16) constexpr std::uint16_t kLowByte[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 alignas(16) constexpr std::uint16_t kDistanceHigh[8] = {0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00};
 alignas(16) constexpr std::uint16_t kLengthBits[8] = {0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF};
@@ -192,12 +193,12 @@ alignas(16) constexpr std::uint16_t kOne[8] = {1, 1, 1, 1, 1, 1, 1, 1};
                                                          std::size_t behind) {
   const unsigned flags = ip[0];
   const GroupLayout& layout = kGroupLayouts.of[flags];
-  const __m128i gather = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.gather));
+  const __m128i gather = _mm_load_si128(reinterpret_cast<const __m128i*>(layout.gather));
   const __m128i pairs = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ip + 1)), gather);
 
-  // Lanes of literals all ones; a literal has length 1 and distance 0.
-  const __m128i bits = lanes_of(kFlagBits);
-  const __m128i literal = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(flags)), bits), bits);
+  // Lanes of literals all ones (from the table); a literal has length 1
+  // and distance 0.
+  const __m128i literal = _mm_load_si128(reinterpret_cast<const __m128i*>(layout.literal));
   const __m128i low_byte = lanes_of(kLowByte);
   const __m128i distance = _mm_andnot_si128(
       literal, _mm_or_si128(_mm_and_si128(pairs, low_byte), _mm_and_si128(_mm_srli_epi16(pairs, 4), lanes_of(kDistanceHigh))));
@@ -251,7 +252,7 @@ alignas(16) constexpr std::uint16_t kOne[8] = {1, 1, 1, 1, 1, 1, 1, 1};
          static_cast<std::size_t>(oend - op) >= kVectorOutputRoom) {
     if (const std::size_t produced = vector_group(ip, op, static_cast<std::size_t>(op - obegin)); produced != 0) {
       op += produced;
-      ip += 1 + kGroupLayouts.of[*ip].input_length;
+      ip += 1 + kGroupLayouts.input_length[*ip];
       continue;
     }
     const std::uint8_t* careful_ip = ip;
