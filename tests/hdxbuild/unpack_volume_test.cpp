@@ -119,9 +119,9 @@ const Damage kDamages[] = {
      "chunk 2: data does not decode to its length"},
 };
 
-class DamagedVolume : public ::testing::TestWithParam<Damage> {};
+class Damaged : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedVolume, NamesTheFirstChunkThatIsWrong) {
+TEST_P(Damaged, FirstBadChunkNamed) {
   Packed p = pack(text(200000));
   GetParam().apply(p);
   const std::string error = unpack_error(p.file);
@@ -129,7 +129,7 @@ TEST_P(DamagedVolume, NamesTheFirstChunkThatIsWrong) {
   EXPECT_NE(error.find("vol.ddb_packed: damaged packed volume: "), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Unpack, DamagedVolume, ::testing::ValuesIn(kDamages), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Unpack, Damaged, ::testing::ValuesIn(kDamages), [](const auto& param) {
   std::string name = param.param.what;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
