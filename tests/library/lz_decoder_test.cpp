@@ -426,8 +426,8 @@ TEST_P(LzEdge, DecodesLikeItsItems) {
   for (const LzPath path : supported_paths()) {
     EXPECT_EQ(decode_by(path, stream, std::max<std::size_t>(size, 8192)), expected) << path_name(path);
     if (!expected) continue;
-    // The output ending anywhere in the last items: inside a match too.
-    for (std::size_t capacity = size > 80 ? size - 80 : 0; capacity <= size + 40; ++capacity) {
+    // The output ending anywhere in the last groups: inside a match too.
+    for (std::size_t capacity = size > 600 ? size - 600 : 0; capacity <= size + 40; ++capacity) {
       const auto got = decode_by(path, stream, capacity);
       if (capacity < size) {
         EXPECT_EQ(got, std::nullopt) << path_name(path) << ", capacity " << capacity;
