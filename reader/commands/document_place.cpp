@@ -51,10 +51,16 @@ std::uint32_t DocumentPlace::first_shown_line() {
   return n;
 }
 
+bool DocumentPlace::find_by_name(std::string_view name, DocId& out) {
+  // A kept name is outside input: one that the lookup would read as a
+  // qualifier ("(man)...") or pass stars of is no name a document has.
+  if (name.empty() || name.front() == '(' || name.front() == '*') return false;
+  return library_.find_name("**" + std::string(name), out);
+}
+
 bool DocumentPlace::open(const Bookmark& place) {
   DocId target = place.doc;
-  if (place.doc.kind() == kDocidVolume && (place.name.empty() || !library_.find_name("**" + place.name, target)))
-    return false;
+  if (place.doc.kind() == kDocidVolume && !find_by_name(place.name, target)) return false;
   if (!navigator_.open_document(target, true)) return false;
   // As many lines below the body's top as were kept, or the last line.
   TextPos p = screen_.win_body_top();
@@ -67,6 +73,62 @@ bool DocumentPlace::open(const Bookmark& place) {
     viewer_.fill_window(p);
     viewer_.select_first(0);
     navigator_.save_view();
+  }
+  return true;
+}
+
+}  // namespace lumo
+
+namespace lumo {
+
+std::string DocumentPlace::name_of(const DocId& doc) {
+  if (doc.kind() != kDocidVolume) return {};
+  if (!docid_same(doc, document_.ref()) && !document_.setupdoc(doc, false)) return {};
+  return document_name();
+}
+
+std::optional<KeptView> DocumentPlace::keep(const ViewRecord& view, std::string_view name) {
+  const char kind = view.doc.kind();
+  if (view.mode == 0 || (kind != kDocidVolume && kind != kDocidPlainFile)) return std::nullopt;
+  if (kind == kDocidVolume && name.empty()) return std::nullopt;  // no name to find it again by
+  return KeptView{.doc = view.doc,
+                  .name = std::string(name),
+                  .first_shown = view.first_shown,
+                  .select_pos = view.select_pos,
+                  .select_offset = view.select_offset};
+}
+
+bool DocumentPlace::is_line(TextPos p) {
+  if (p <= 0) return false;
+  TextPos at = document_.next_line(0);
+  while (at != 0 && at < p) at = document_.next_line(at);
+  return at == p;
+}
+
+bool DocumentPlace::bring_back(const KeptView& kept, ViewRecord& out) {
+  DocId target = kept.doc;
+  if (kept.doc.kind() == kDocidVolume && !find_by_name(kept.name, target)) return false;
+  // The user's copy of a document was kept as the copy: it is found again
+  // through the library document it stands for.
+  const bool user_copy = kept.doc.kind() == kDocidVolume && docid_volume(kept.doc) == USER_VOLUME;
+  if (!document_.setupdoc(target, user_copy)) return false;
+  viewer_.home_command();
+  navigator_.save_view();
+  out = navigator_.current_view();
+  // The kept positions are used only when they are still lines of the
+  // document (it may have changed in a rebuild), and the link offset only
+  // when it is still just after a mark's "<".
+  const bool first_ok = kept.first_shown == out.first_shown || is_line(kept.first_shown);
+  bool select_ok = kept.select_pos == 0 || is_line(kept.select_pos);
+  if (select_ok && out.mode == MODE_MENU && kept.select_pos != 0) {
+    const auto line = document_.line_at(kept.select_pos);
+    const int offset = kept.select_offset;
+    select_ok = offset >= 1 && static_cast<std::size_t>(offset) < line.size() && line[offset - 1] == '<';
+  }
+  if (first_ok && select_ok) {
+    out.first_shown = kept.first_shown;
+    out.select_pos = kept.select_pos;
+    out.select_offset = kept.select_offset;
   }
   return true;
 }
