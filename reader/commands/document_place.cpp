@@ -1,5 +1,7 @@
 #include "reader/commands/document_place.h"
 
+#include <algorithm>
+
 #include "reader/text/document_header.h"
 
 namespace lumo {
@@ -105,9 +107,18 @@ bool DocumentPlace::is_line(TextPos p) {
   return at == p;
 }
 
-bool DocumentPlace::bring_back(const KeptView& kept, ViewRecord& out) {
+bool DocumentPlace::bring_back(const KeptView& kept, ViewRecord& out, FoundNames& found) {
   DocId target = kept.doc;
-  if (kept.doc.kind() == kDocidVolume && !find_by_name(kept.name, target)) return false;
+  if (kept.doc.kind() == kDocidVolume) {
+    const auto known = std::find_if(found.begin(), found.end(), [&](const auto& f) { return f.first == kept.name; });
+    if (known != found.end()) {
+      target = known->second;
+    } else {
+      if (!find_by_name(kept.name, target)) docid_clear(target);
+      found.emplace_back(kept.name, target);
+    }
+    if (target.kind() != kDocidVolume) return false;  // not found
+  }
   // The user's copy of a document was kept as the copy: it is found again
   // through the library document it stands for.
   const bool user_copy = kept.doc.kind() == kDocidVolume && docid_volume(kept.doc) == USER_VOLUME;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "reader/commands/bookmark_file.h"
 #include "reader/commands/navigator.h"
@@ -47,8 +49,11 @@ class DocumentPlace {
   // and makes the view that shows it: at the kept first line and selection
   // when they are still lines of the document, else at its top as an
   // opening shows it. False when the document no longer opens. The screen
-  // is drawn on on the way; the caller shows what it means to.
-  bool bring_back(const KeptView& kept, ViewRecord& out);
+  // is drawn on on the way; the caller shows what it means to. `found`
+  // holds the names looked up so far (the histories name the same few
+  // documents many times, and each lookup may read every volume).
+  using FoundNames = std::vector<std::pair<std::string, DocId>>;
+  bool bring_back(const KeptView& kept, ViewRecord& out, FoundNames& found);
 
  private:
   // The library document of that name (as kept: no "**", no qualifier).

@@ -45,7 +45,7 @@ void SavedPlace::save() {
 HistoryRing SavedPlace::bring_back(const KeptRing& kept) {
   HistoryRing ring{.slots = {}, .count = kept.count, .next = kept.next};
   for (std::size_t i = 0; i < kept.slots.size(); ++i)
-    if (kept.slots[i] && !place_.bring_back(*kept.slots[i], ring.slots[i])) ring.slots[i] = ViewRecord{};
+    if (kept.slots[i] && !place_.bring_back(*kept.slots[i], ring.slots[i], found_)) ring.slots[i] = ViewRecord{};
   return ring;
 }
 
@@ -68,12 +68,14 @@ bool SavedPlace::resume() {
   // The current document first, so that nothing more is set up when it no
   // longer opens; then every view of the histories, which sets each
   // document up in turn; then the current one again.
+  found_.clear();
   ViewRecord here;
-  if (!place_.bring_back(kept.here, here)) return false;
+  if (!place_.bring_back(kept.here, here, found_)) return false;
   ViewHistory history;
   history.restore(bring_back(kept.back), bring_back(kept.up));
   ForwardHistory forward;
   forward.restore(bring_back(kept.forward));
+  found_.clear();
   return navigator_.resume_at(here, history, forward);
 }
 

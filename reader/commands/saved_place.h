@@ -45,6 +45,7 @@ class SavedPlace {
   Navigator& navigator_;
   StateFile file_;
   std::vector<std::pair<DocId, std::string>> names_;  // while saving
+  DocumentPlace::FoundNames found_;                    // while resuming
 };
 
 }  // namespace lumo
