@@ -79,9 +79,7 @@ bool DocumentPlace::open(const Bookmark& place) {
   return true;
 }
 
-}  // namespace lumo
-
-namespace lumo {
+// The views of the saved place's histories.
 
 std::string DocumentPlace::name_of(const DocId& doc) {
   if (doc.kind() != kDocidVolume) return {};
