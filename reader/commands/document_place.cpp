@@ -98,6 +98,23 @@ std::optional<KeptView> DocumentPlace::keep(const ViewRecord& view, std::string_
                   .select_offset = view.select_offset};
 }
 
+bool DocumentPlace::find_in_library(std::string_view name, std::uint16_t volume, DocId& out) {
+  if (name.empty()) return false;
+  // The volume it was kept in first: a rebuild that moved a document most
+  // often moved it within its volume. Never the user's volume: a document
+  // the library shows as the user's copy is found as the library's own.
+  const auto in = [&](const Volume& v) {
+    if (v.number == USER_VOLUME) return false;
+    const std::uint32_t offset = library_.lookup_name(v.name, name);
+    if (offset != 0) out = docid_for(v.number, offset);
+    return offset != 0;
+  };
+  if (const Volume* kept = library_.find_volume(volume); kept != nullptr && in(*kept)) return true;
+  for (const Volume& v : library_.config().volumes)
+    if (v.number != volume && in(v)) return true;
+  return false;
+}
+
 bool DocumentPlace::is_line(TextPos p) {
   if (p <= 0) return false;
   TextPos at = document_.next_line(0);
@@ -112,7 +129,7 @@ bool DocumentPlace::bring_back(const KeptView& kept, ViewRecord& out, FoundNames
     if (known != found.end()) {
       target = known->second;
     } else {
-      if (!find_by_name(kept.name, target)) docid_clear(target);
+      if (!find_in_library(kept.name, docid_volume(kept.doc), target)) docid_clear(target);
       found.emplace_back(kept.name, target);
     }
     if (target.kind() != kDocidVolume) return false;  // not found

@@ -58,6 +58,9 @@ class DocumentPlace {
  private:
   // The library document of that name (as kept: no "**", no qualifier).
   bool find_by_name(std::string_view name, DocId& out);
+  // The same, looked for first in the volume it was kept in, and never in
+  // the user's volume.
+  bool find_in_library(std::string_view name, std::uint16_t volume, DocId& out);
   // Whether p is the start of one of the current document's lines.
   bool is_line(TextPos p);
   std::string document_name();

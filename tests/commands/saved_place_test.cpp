@@ -337,6 +337,33 @@ TEST_F(SavedPlaceRuns, ANameTheLookupWouldReadAsAQualifierIsNotLookedUp) {
   EXPECT_EQ(resumed.message(), kCouldNot);
 }
 
+// A library document shown as the user's own copy comes back as that copy;
+// the one an index opened comes back as the library's own; a plain file
+// comes back by its file name.
+TEST_F(SavedPlaceRuns, UserCopiesAndPlainFilesComeBackAsTheyWereShown) {
+  hdx::Library lib = one_volume({{.name = "Main",
+                                  .kind = Kind::Menu,
+                                  .links = {{"I", "Index"}, {"P", "Pears"}},
+                                  .text = "<I> index <P> pears\n"},
+                                 {.name = "Index", .kind = Kind::Index, .text = "[Index]\n- Pears -> Pears\n"},
+                                 {.name = "Pears", .text = "Pears from the library.\n"}},
+                                "Main");
+  lib.add_domain("user", "").add_volume(0, "norvale.ddb");
+  lib.user_documents.push_back({.name = "Pears", .text = "My own pears.\n"});
+  lib.keys.push_back({key::F2, "@notes.txt"});
+  lib.plain_files.push_back({.name = "notes.txt", .text = "Notes of my own.\n"});
+  write(lib);
+  const auto by_index = exit_and_resume({'i', key::Enter, key::F2});
+  EXPECT_EQ(by_index->t.pc.row_trimmed(0), "Notes of my own.");
+  by_index->press(key::F6);
+  EXPECT_EQ(by_index->t.pc.row_trimmed(0), "Pears from the library.") << "as the index opened it";
+  const auto by_link = exit_and_resume({'p', key::F2});
+  by_link->press(key::F6);
+  EXPECT_EQ(by_link->t.pc.row_trimmed(0), "My own pears.") << "as the link opened it";
+  const auto at_copy = exit_and_resume({'p'});
+  EXPECT_EQ(at_copy->t.pc.row_trimmed(0), "My own pears.");
+}
+
 TEST(PlaceFileText, ReadsBackWhatItWrites) {
   KeptPlace place;
   place.here = {.doc = docid_for(1000, 4242), .name = "Cee", .first_shown = 900, .select_pos = 0, .select_offset = -1};
