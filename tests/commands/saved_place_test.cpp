@@ -56,8 +56,9 @@ class SavedPlaceRuns : public Scenario {
   // Volume 1000 (so that Esc climbs to the menus passed): menus A and B, a
   // long text C, a list L; volume 2: a long text E. `without` leaves one
   // document out of the build, as a rebuild that removed it; `moved` puts a
-  // new document first, so that every other one lies elsewhere.
-  void library(const std::string& without = "", bool moved = false) {
+  // new document first, so that every other one lies elsewhere;
+  // `e_moved` puts E into volume 1000 instead.
+  void library(const std::string& without = "", bool moved = false, bool e_moved = false) {
     // Links to the document left out lead to a stand-in instead.
     const auto to = [&](const char* name) { return std::string(name == without ? "Other" : name); };
     std::vector<hdx::Document> docs;
@@ -76,11 +77,14 @@ class SavedPlaceRuns : public Scenario {
                     .kind = Kind::List,
                     .text = "[Pick]\n- One -> " + to("C") + "\n- Two -> " + to("D") + "\n- Three -> " + to("B") + "\n"});
     if (!without.empty()) docs.push_back({.name = "Other", .text = "Not the document left out.\n"});
+    const hdx::Document e{.name = "E", .text = "[Eee]\n" + numbered_lines(50, "Eline")};
+    if (e_moved) docs.push_back(e);
     std::erase_if(docs, [&](const hdx::Document& d) { return d.name == without; });
     hdx::Library lib = one_volume(std::move(docs), "A");
     lib.domains[0].volumes[0].number = 1000;
     auto& second = lib.domains[0].add_volume(2, "vol2.ddb");
-    if (without != "E") second.add_document({.name = "E", .text = "[Eee]\n" + numbered_lines(50, "Eline")});
+    second.add_document({.name = "Filler", .text = "Volume 2 is never empty.\n"});
+    if (without != "E" && !e_moved) second.add_document(e);
     write(lib);
   }
 
@@ -159,6 +163,18 @@ TEST_F(SavedPlaceRuns, ADocumentARebuildMovedIsFoundAgainByItsName) {
   EXPECT_EQ(resumed->t.pc.row_trimmed(1), "Line 23") << "at the line it was left at";
   resumed->press(key::F6);
   EXPECT_EQ(resumed->screen(kScreenRows - 1), b_as_left);
+}
+
+TEST_F(SavedPlaceRuns, ADocumentARebuildMovedToAnotherVolumeIsFoundThere) {
+  library();
+  const std::vector<KeyCode> setup = {'b', 'e', key::PgDn, key::F6};
+  ReaderRun went_on(setup);
+  went_on.press(key::AltRight);
+  const std::string e_as_left = went_on.screen(kScreenRows - 1);
+  const auto resumed = exit_and_resume(setup, [&] { library("", false, true); });
+  resumed->press(key::AltRight);
+  EXPECT_EQ(resumed->message(), "Next document.");
+  EXPECT_EQ(resumed->screen(kScreenRows - 1), e_as_left);
 }
 
 TEST_F(SavedPlaceRuns, HistoryEntriesARebuildRemovedAreDropped) {
