@@ -1,6 +1,7 @@
 #include "reader/commands/saved_place.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace lumo {
@@ -22,17 +23,20 @@ KeptRing SavedPlace::keep(const HistoryRing& ring) {
 }
 
 void SavedPlace::save() {
-  if (!place_.can_keep()) return;
   // The live view: scrolling since the last opening is not in it yet.
   navigator_.save_view();
-  KeptPlace kept;
-  const ViewRecord here = navigator_.current_view();
+  ViewRecord here = navigator_.current_view();
+  ViewHistory history = navigator_.history();
   names_.clear();
-  // The current document first: reading the names of the others sets them up.
-  const auto kept_here = place_.keep(here, name_of(here.doc));
-  if (!kept_here) return;
+  // A document the reader made (the Keys, the Bookmarks, a search's
+  // results) is no place to come back to: the place is the one F6 would go
+  // back to from it. With none, the place saved before stays. The current
+  // document's name is read first: reading the others' sets them up.
+  std::optional<KeptView> kept_here;
+  while (!(kept_here = place_.keep(here, name_of(here.doc))))
+    if (!history.pop_back(here)) return;
+  KeptPlace kept;
   kept.here = *kept_here;
-  const ViewHistory& history = navigator_.history();
   kept.back = keep(history.back_ring());
   kept.up = keep(history.up_ring());
   kept.forward = keep(navigator_.forward_history().ring());

@@ -25,7 +25,8 @@ class SavedPlace {
       : place_(place), navigator_(navigator), file_(library, pc, "place") {}
 
   // At an orderly exit. A document the reader made is no place to come back
-  // to: the place saved before stays then.
+  // to: the place kept is then the one going back from it would show (the
+  // place saved before stays when there is none).
   void save();
   // Opens the saved place with its histories; false when there is none, its
   // file is damaged, cut short or another library's, or its current

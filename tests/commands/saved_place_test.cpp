@@ -152,6 +152,23 @@ TEST_F(SavedPlaceRuns, TheHistoriesWalkAfterAResumeAsBeforeTheExit) {
   }
 }
 
+// The Keys document, the Bookmarks list and a search's results are the
+// reader's own: an exit from one keeps the place F6 would go back to.
+TEST_F(SavedPlaceRuns, AnExitFromADocumentTheReaderMadeKeepsThePlaceBehindIt) {
+  library();
+  for (const KeyCode made : {KeyCode('?'), key::AltB}) {
+    SCOPED_TRACE(made);
+    const std::vector<KeyCode> setup = {'b', 'e', key::PgDn, made};
+    ReaderRun went_on(setup);
+    went_on.press(key::F6);
+    const auto resumed = exit_and_resume(setup);
+    EXPECT_EQ(resumed->screen(kScreenRows - 1), went_on.screen(kScreenRows - 1)) << "E where F6 showed it";
+    went_on.press(key::F6);
+    resumed->press(key::F6);
+    EXPECT_EQ(resumed->screen(), went_on.screen()) << "and B behind it";
+  }
+}
+
 TEST_F(SavedPlaceRuns, ADocumentARebuildMovedIsFoundAgainByItsName) {
   library();
   const std::vector<KeyCode> setup = {'b', 'c', key::PgDn};
