@@ -31,6 +31,7 @@ void set_be32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -351,6 +352,7 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
     return p;
   }
   const auto lines = split_lines(doc.text);
+  p.lines.reserve(lines.size());
   std::vector<std::size_t> indents;  // outline: the indentation of each open level
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = doc.body_line ? doc.body_line + int(i) : 0;
@@ -367,6 +369,10 @@ std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16
                         std::vector<std::size_t>* line_start) {
   if (doc.raw_text) return *doc.raw_text;
   std::string text;
+  std::size_t size = 0;  // without the entries' targets, which are short
+  for (const PreparedLine& l : doc.lines) size += l.bytes.size() + 2;
+  text.reserve(size + doc.entries.size() * 16);
+  if (line_start) line_start->reserve(doc.lines.size());
   uint16_t w = 0;
   for (const PreparedLine& l : doc.lines) {
     if (line_start) line_start->push_back(text.size());
@@ -468,6 +474,7 @@ std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& 
   if (src.width) width = *src.width;
 
   std::vector<uint8_t>& b = lay.bytes;
+  b.reserve(text.size() + 1024);  // the header is at most a few hundred bytes but for its records
   put_be32(b, 0);  // N, set at the end
   if (src.stored_header) {
     put_stored_header(doc, b, text.size());

@@ -196,7 +196,12 @@ class Parser {
   const std::vector<uint8_t>& parse(const std::vector<Match>& matches) {
     const std::size_t n = matches.size();
     constexpr uint64_t kNoKey = ~uint64_t(0);
-    for (auto& run : least_) run.assign(n + kSpan + 1, kNoKey);
+    // Every run that starts at or before n is written before it is read;
+    // those past n hold no position.
+    for (auto& run : least_) {
+      run.resize(n + kSpan + 1);
+      std::fill(run.begin() + std::ptrdiff_t(n), run.end(), kNoKey);
+    }
     choice_.assign(n, 0);
     least_[0][n] = key(0, n);
     uint32_t next_cost = 0;  // cost[i + 1]
@@ -217,7 +222,7 @@ class Parser {
       }
       const uint32_t literal = next_cost + kLiteralCost;
       const uint32_t match_rest = uint32_t(best >> 32);
-      const bool match = best != kNoKey && match_rest + kMatchCost < literal;
+      const bool match = uint64_t(match_rest) + kMatchCost < literal;  // never for kNoKey
       const uint32_t cost = match ? match_rest + kMatchCost : literal;
       choice_[i] = match ? uint8_t(~uint32_t(best) - i) : 0;
       least_[0][i] = key(cost, i);
