@@ -46,8 +46,8 @@ std::string describe(TestReader& r, TextPos p) {
 }
 
 // Opens the document in a reader of its own, walking (threshold past any
-// size) or scanning (threshold 0), and goes to its end.
-EndView view_end(const DocId& id, std::int64_t threshold, bool walk_back) {
+// size) or scanning (threshold 0), steps down `down` lines and goes to its end.
+EndView view_end(const DocId& id, std::int64_t threshold, bool walk_back, int down = 0) {
   TestReader r;
   r.reader.buffers.init();
   r.reader.library.read_config("lumo");
@@ -59,6 +59,7 @@ EndView view_end(const DocId& id, std::int64_t threshold, bool walk_back) {
       return;
     }
     d.set_end_scan_threshold(threshold);
+    for (TextPos p = d.next_line(0); p != 0 && down > 0; --down) p = d.next_line(p);
     const std::uint64_t before = r.reader.library.file_layer().chunks_decoded();
     TextPos p = d.prev_line(0);
     v.chunks_decoded = r.reader.library.file_layer().chunks_decoded() - before;
@@ -166,9 +167,9 @@ class EndScanTest : public TextTest {
     }
     return cuts;
   }
-  void expect_same_end(const DocId& id, const std::string& what, bool walk_back = false) {
-    const EndView walked = view_end(id, INT64_MAX, walk_back);
-    const EndView scanned = view_end(id, 0, walk_back);
+  void expect_same_end(const DocId& id, const std::string& what, bool walk_back = false, int down = 0) {
+    const EndView walked = view_end(id, INT64_MAX, walk_back, down);
+    const EndView scanned = view_end(id, 0, walk_back, down);
     EXPECT_TRUE(walked == scanned) << what << ": walked " << (walked.last_lines.empty() ? "-" : walked.last_lines[0])
                                    << " fatal " << walked.fatal << ", scanned "
                                    << (scanned.last_lines.empty() ? "-" : scanned.last_lines[0]) << " fatal "
@@ -206,6 +207,7 @@ TEST_F(EndScanTest, RandomDocumentsEndWhereTheWalkEnds) {
       expect_same_end(packed(text), std::string(c.what) + " round " + std::to_string(round), c.size <= 300000);
       expect_same_end(plain("doc" + std::to_string(round) + ".txt", text), std::string(c.what) + ", plain file");
       if (round == 0) expect_same_end(volume_document(text, false), std::string(c.what) + ", plain volume");
+      if (round == 1) expect_same_end(packed(text), std::string(c.what) + ", from 3000 lines down", false, 3000);
     }
   }
 }
@@ -290,6 +292,32 @@ TEST_F(EndScanTest, DamagedChunksStopTheScanWhereTheyStopTheWalk) {
                                        << (walked.last_lines.empty() ? "" : walked.last_lines[0].substr(0, 20));
     }
     expect_same_end(id, c.what);
+  }
+}
+
+// With the chunk starts forgotten (only the last few documents' are kept),
+// a step back reads backward from the chunk instead of forward from the
+// top: the lines must be those of the forward walk, long lines included.
+TEST_F(EndScanTest, StepsBackWithoutKnownStartsGiveTheLinesOfTheWalk) {
+  std::mt19937 rng(31);
+  for (bool cuts : {false, true}) {
+    const std::string text = random_text(rng, 150000, cuts);
+    const DocId id = plain(cuts ? "cuts.txt" : "plain.txt", text);
+    set_up(id);
+    const std::vector<TextPos> forward = lines_forward();
+    ASSERT_GT(forward.size(), 10u);
+    const std::size_t last = static_cast<std::size_t>(forward.back() - POS_BIAS);
+    EXPECT_TRUE(cuts || text.size() - last <= 4097) << "the text ends at its last line: " << last;
+    const std::vector<std::string> forward_texts = texts(forward);
+    // From the end, every step back with nothing known below the chunk.
+    std::vector<TextPos> backward;
+    for (TextPos p = doc().prev_line(0); p != 0; p = doc().prev_line(p)) {
+      backward.push_back(p);
+      pool().forget_chunk_starts(id);
+    }
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << (cuts ? "with end marks at cuts" : "");
+    EXPECT_EQ(texts(backward), forward_texts);
   }
 }
 
