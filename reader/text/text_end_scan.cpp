@@ -72,7 +72,7 @@ std::span<const std::uint8_t> unpack(const Piece& p, const TextEndScan::Document
   const std::int64_t logical_a = doc.start + p.a, logical_b = doc.start + p.b;
   const std::int64_t skip = logical_a - p.first_chunk * kChunkSize;
   auto good_up_to = [&](std::int64_t i) {
-    const std::int64_t n = std::max<std::int64_t>(0, i * kChunkSize - skip);
+    const std::int64_t n = std::clamp<std::int64_t>(i * kChunkSize - skip, 0, p.b - p.a);
     return std::span<const std::uint8_t>(out.data() + skip, static_cast<std::size_t>(n));
   };
   for (std::int64_t i = 0; i < chunks; ++i) {
@@ -90,7 +90,7 @@ std::span<const std::uint8_t> unpack(const Piece& p, const TextEndScan::Document
     const std::int64_t needed = std::min(kChunkSize, logical_b - chunk * kChunkSize);
     if (static_cast<std::int64_t>(*produced) < needed) return good_up_to(i);
   }
-  return {out.data() + skip, static_cast<std::size_t>(p.b - p.a)};
+  return good_up_to(chunks);  // all of it, unless the table's entries stopped short
 }
 
 // Scans the piece's bytes d (document offsets p.a to p.b).
@@ -232,9 +232,14 @@ class PieceReader {
     const auto last = static_cast<std::size_t>(end_chunk - first_chunk_);
     p.records.assign(table_.begin() + static_cast<std::ptrdiff_t>(first),
                      table_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    // The records of a sound table follow one another: read them at once.
-    for (std::size_t i = 0; i + 1 < p.records.size(); ++i)
-      if (p.records[i + 1] <= p.records[i] || p.records[i + 1] - p.records[i] > kChunkBufferSize) return;
+    // The records of a sound table follow one another: read them at once,
+    // up to an entry that breaks the rule (the piece then stops short).
+    std::size_t sound = 0;
+    while (sound + 1 < p.records.size() && p.records[sound + 1] > p.records[sound] &&
+           p.records[sound + 1] - p.records[sound] <= kChunkBufferSize)
+      ++sound;
+    if (sound == 0) return;
+    p.records.resize(sound + 1);
     p.raw.resize(p.records.back() - p.records.front());
     p.read_ok = read_at(p.records.front(), p.raw);
   }

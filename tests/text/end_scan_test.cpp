@@ -268,12 +268,15 @@ TEST_F(EndScanTest, DamagedChunksStopTheScanWhereTheyStopTheWalk) {
     std::int64_t text_offset;  // a byte of the chunk damaged
     std::size_t field;         // the byte of the chunk record changed
     const char* fatal;         // what the walk stops with; nullptr: either
+    bool table = false;        // the chunk's entry in the chunk table changed instead
   } const cases[] = {
       {"the logical position of a chunk before the end", 100000, 6, "vu427"},
       {"the compressed data of a chunk before the end", 200000, 40, nullptr},
       {"a chunk far after the end", static_cast<std::int64_t>(end_at) + 100000, 6, ""},
       {"the chunk after the end's", static_cast<std::int64_t>(end_at) + 4200, 6, nullptr},
       {"the end's own chunk", static_cast<std::int64_t>(end_at), 6, "vu427"},
+      {"a chunk table entry before the end", 150000, 0, "vu424", true},
+      {"a chunk table entry far after the end", static_cast<std::int64_t>(end_at) + 100000, 1, "", true},
   };
   for (const Case& c : cases) {
     const DocId id = packed(text);
@@ -283,7 +286,8 @@ TEST_F(EndScanTest, DamagedChunksStopTheScanWhereTheyStopTheWalk) {
       std::uint8_t entry[4];
       f.seekg(4 * chunk);
       f.read(reinterpret_cast<char*>(entry), 4);
-      f.seekp(get_le32(entry) + static_cast<std::int64_t>(c.field));
+      f.seekp(c.table ? 4 * chunk + static_cast<std::int64_t>(c.field)
+                      : get_le32(entry) + static_cast<std::int64_t>(c.field));
       f.put(static_cast<char>(0x5A));
     }
     const EndView walked = view_end(id, INT64_MAX, false);
