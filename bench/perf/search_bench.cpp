@@ -98,6 +98,10 @@ void BM_IndexSearch(benchmark::State& state) {
 
 void BM_DocumentSearch(benchmark::State& state) {
   Session& s = session();
+  // LUMO_PERF_SEARCH_THREADS: the threads that read ahead (default: the cores, at most 8).
+  lumo::ScanAhead::Tuning tuning = s.reader().search.scan_tuning();
+  tuning.threads = static_cast<unsigned>(from_environment("LUMO_PERF_SEARCH_THREADS", 0));
+  s.reader().search.set_scan_tuning(tuning);
   if (s.reader().navigator.open_named("**Big") <= 0) {
     state.SkipWithError("cannot open the document");
     return;

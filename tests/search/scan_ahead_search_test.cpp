@@ -161,7 +161,7 @@ constexpr int kLines = 6000;  // about 350 KiB: 45 stored chunks
 
 class ScanAheadPlacement : public ScanAheadSearch, public ::testing::WithParamInterface<Placement> {};
 
-TEST_P(ScanAheadPlacement, FindsWhatTheWalkFindsAndReadsTheRestAhead) {
+TEST_P(ScanAheadPlacement, FindsWhatTheWalkFindsReadingAhead) {
   write(packed_volume(lines_with_word(kLines, GetParam().word_lines)));
   start();
   const std::vector<Hit> expected = walked_hits("quetzal", 10);
