@@ -1,7 +1,8 @@
 // F7 in the reader, in process on the scripted PC: an index search over an
 // index of 100,000 entries for a word only its last entry holds (entries per
 // second), and the search within a 20 MB text document for a word on its
-// last line (both sizes set by the environment, below). Both libraries are written by the builder's writer library into
+// last line (both sizes set by the environment, below), and "/" in that
+// document for the same word. Both libraries are written by the builder's writer library into
 // a temporary folder, which the reader runs in.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ class Session {
 
   lumo::Reader& reader() { return reader_.reader(); }
   void find(std::string_view pattern) { reader_.find(pattern); }
+  void find_incremental(std::string_view pattern) { reader_.find_incremental(pattern); }
 
  private:
   fs::path dir_;
@@ -120,8 +122,34 @@ void BM_DocumentSearch(benchmark::State& state) {
   s.reader().navigator.previous_document();
 }
 
+// "/" in the same document, the word of its last line typed at once and
+// Enter: until that line is shown with its match counted.
+void BM_IncrementalSearch(benchmark::State& state) {
+  Session& s = session();
+  if (s.reader().navigator.open_named("**Big") <= 0) {
+    state.SkipWithError("cannot open the document");
+    return;
+  }
+  lumo::ScanAhead::Tuning tuning;
+  tuning.threads = static_cast<unsigned>(from_environment("LUMO_PERF_SEARCH_THREADS", 0));
+  s.reader().incremental_search.set_scan_tuning(tuning);
+  for (auto _ : state) {
+    s.find_incremental("lumoperf-end-of-text");
+    state.PauseTiming();
+    if (s.reader().screen.win_first_shown() < static_cast<lumo::TextPos>(kDocumentBytes / 2)) {
+      state.SkipWithError("the last line was not shown");
+      break;
+    }
+    s.reader().viewer.home_command();  // the next search starts from the top again
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDocumentBytes));
+  s.reader().navigator.previous_document();
+}
+
 BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSearch)->Name("search/document")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalSearch)->Name("search/incremental")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "reader/commands/viewer.h"
+#include "reader/search/chunk_skipper.h"
 
 namespace lumo {
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr std::size_t kWindowBytes = kMessageRow * kScreenCols * 2;  // rows 0-23: the document window
 constexpr std::size_t kMessageWidth = 55;                            // columns 1-55, before the hint
+
+// The keys that change the pattern in the prompt.
+bool is_edit(KeyCode key) {
+  return key == key::CtrlR || key == key::Backspace || (key >= 0x20 && key < key::FirstExtended);
+}
 
 bool before(const TextPos line_a, int col_a, const TextPos line_b, int col_b) {
   return line_a != line_b ? line_a < line_b : col_a < col_b;
@@ -54,7 +60,10 @@ void IncrementalSearch::collect() {
   capped_ = false;
   if (matcher_.empty()) return;
   std::vector<LineMatch> in_line;
-  for (TextPos p = document_.next_line(0); p != 0 && !capped_; p = document_.next_line(p)) {
+  // A literal's walk passes over the chunks that cannot hold it unread.
+  ChunkSkipper skipper(document_, pool_, library_, matcher_.literal(), ScanAhead::Compare::shown_text,
+                       LineMatcher::compared_table(), scan_tuning_);
+  for (TextPos p = document_.next_line(0); p != 0 && !capped_; p = skipper.next(p)) {
     in_line.clear();
     matcher_.find(document_.line_at(p), in_line);
     for (const LineMatch& m : in_line) keep({p, m});
@@ -195,8 +204,16 @@ void IncrementalSearch::prompt() {
   };
 
   show_prompt(typed, regex, status);
+  // Keys typed ahead (a pasted pattern) are taken before the search runs
+  // again: only the text typed last is searched, before any key that shows
+  // or uses what it finds.
+  bool stale = false;
   for (;;) {
     const KeyCode key = keyboard_.get_key();
+    if (stale && key != key::Esc && !is_edit(key)) {
+      update();
+      stale = false;
+    }
     if (key == key::Esc) {
       restore_view(start);
       screen_.show_message("Search cancelled.");
@@ -242,7 +259,8 @@ void IncrementalSearch::prompt() {
     } else {
       continue;
     }
-    update();
+    stale = pc_.key_waiting();
+    if (!stale) update();
   }
 }
 

@@ -213,5 +213,40 @@ TEST_P(ScanAheadDamage, DamagedChunkGivesTheWalksFault) {
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, ScanAheadDamage, ::testing::Bool());
 
+// "/" with a literal walks the same way: the same count, the same matches
+// stepped through, read ahead or not.
+class IncrementalScanAhead : public ScanAheadSearch, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  // From the top: "/", the pattern, Enter, then Ctrl-N a few times; the
+  // message and the first line shown after each.
+  std::vector<std::string> steps(std::string_view pattern) {
+    std::vector<std::string> seen;
+    press({key::Home});
+    std::vector<KeyCode> k{'/'};
+    for (char c : pattern) k.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
+    k.push_back(key::Enter);
+    press(k);
+    for (int i = 0; i < 4; ++i) {
+      seen.push_back(message() + " @" + std::to_string(t.reader.screen.win_first_shown()));
+      press({key::CtrlN});
+    }
+    return seen;
+  }
+};
+
+TEST_P(IncrementalScanAhead, CountsAndStepsAsTheWholeWalk) {
+  std::mt19937 rng(GetParam());
+  write(packed_volume(random_document(rng, 4094)));
+  start();
+  for (const std::string pattern : {"zebra", "ZE", "qqq", "a z", ".q", "bz"}) {
+    t.reader.incremental_search.set_scan_tuning({.min_walked = 1 << 30});
+    const std::vector<std::string> walked = steps(pattern);
+    t.reader.incremental_search.set_scan_tuning(kEager);
+    EXPECT_EQ(steps(pattern), walked) << pattern;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalScanAhead, ::testing::Range(1u, 5u));
+
 }  // namespace
 }  // namespace lumo::testing
