@@ -80,6 +80,14 @@ class IncrementalSearch {
   bool compile(std::string_view pattern, bool regex);
   // Every match of the current document into found_.
   void collect();
+  // The matches of the lines from `from` up to `to` (0: the end) added to found_.
+  void collect_lines(TextPos from, TextPos to);
+  // The first line from `from` on that holds a match; 0 when none.
+  TextPos first_match_line(TextPos from);
+  // Every match into found_, the first at or after the line the view
+  // `start` began with shown as soon as it is found, before the others are
+  // counted.
+  void collect_showing_first(const View& start, std::string_view typed, bool regex);
   // The same over only the lines of `before`, a pattern's matches that this one extends.
   void collect_within(const std::vector<Found>& before);
   // Adds a match unless kMatchesMax are kept already (capped_ then).
