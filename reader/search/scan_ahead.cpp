@@ -91,10 +91,10 @@ bool ScanAhead::read_block(Block& b) {
   // The chunk table's entries of the block, and the file layer's four-entry
   // read at the last of them, must lie in the file.
   if (4 * (first + n - 1) + static_cast<std::int64_t>(4 * kIndexEntries) > file_size_) return false;
-  std::vector<std::uint8_t> entries(static_cast<std::size_t>(4 * (n + 1)));
-  if (!source_.file.seek(4 * first) || source_.file.read(entries) != entries.size()) return false;
-  b.table.resize(static_cast<std::size_t>(n + 1));
-  for (std::size_t i = 0; i < b.table.size(); ++i) b.table[i] = get_le32(entries.data() + 4 * i);
+  if (!read_table()) return false;
+  const auto from = static_cast<std::size_t>(first - first_chunk_);
+  b.table.assign(table_.begin() + static_cast<std::ptrdiff_t>(from),
+                 table_.begin() + static_cast<std::ptrdiff_t>(from + static_cast<std::size_t>(n) + 1));
   for (std::size_t i = 0; i + 1 < b.table.size(); ++i) {
     const std::int64_t length = static_cast<std::int64_t>(b.table[i + 1]) - b.table[i];
     if (length < static_cast<std::int64_t>(kChunkHeaderSize) || length > static_cast<std::int64_t>(kChunkBufferSize))
@@ -103,6 +103,19 @@ bool ScanAhead::read_block(Block& b) {
   if (b.table.back() > file_size_) return false;
   b.stored.resize(b.table.back() - b.table.front());
   return source_.file.seek(b.table.front()) && source_.file.read(b.stored) == b.stored.size();
+}
+
+bool ScanAhead::read_table() {
+  if (table_read_) return !table_.empty();
+  table_read_ = true;
+  // The entries of every chunk from the first block's on, and the one that
+  // ends the last, in one read.
+  const std::int64_t last_chunk = (end_position() - 1) / kChunkSize;
+  std::vector<std::uint8_t> entries(static_cast<std::size_t>(4 * (last_chunk - first_chunk_ + 2)));
+  if (!source_.file.seek(4 * first_chunk_) || source_.file.read(entries) != entries.size()) return false;
+  table_.resize(entries.size() / 4);
+  for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = get_le32(entries.data() + 4 * i);
+  return true;
 }
 
 void ScanAhead::submit(std::int64_t index) {

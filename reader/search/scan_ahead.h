@@ -101,6 +101,8 @@ class ScanAhead {
   // Reads block `index` on this thread and queues it for a worker.
   void submit(std::int64_t index);
   bool read_block(Block& b);
+  // Packed: the chunk table's entries from the first block on, read once.
+  bool read_table();
   // Waits until a worker is done with the block.
   Block& wait(std::int64_t index);
   void work();
@@ -115,6 +117,8 @@ class ScanAhead {
 
   Source source_;
   std::int64_t file_size_ = 0;
+  std::vector<std::uint32_t> table_;
+  bool table_read_ = false;
   std::string pattern_;
   Compare compare_;
   std::array<std::uint8_t, 256> compared_{};
