@@ -29,6 +29,7 @@ class ReaderSession {
   ReaderSession& operator=(const ReaderSession&) = delete;
 
   lumo::Reader& reader() { return reader_; }
+  const lumo::HeadlessPc& pc() const { return pc_; }
 
   // F7 with a pattern and Enter, as typed.
   void find(std::string_view pattern) {
@@ -39,6 +40,12 @@ class ReaderSession {
   void find_incremental(std::string_view pattern) {
     pc_.push_burst(typed(pattern));
     run([&] { reader_.incremental_search.prompt(); });
+  }
+
+  // Keys as typed, through the command loop, until they run out.
+  void press(const std::vector<lumo::KeyCode>& keys) {
+    pc_.push_keys(keys);
+    run([&] { reader_.control.main_control(); });
   }
 
  private:
