@@ -98,20 +98,24 @@ void BM_IndexSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
-void BM_DocumentSearch(benchmark::State& state) {
+// A search of the large document for the word of its last line, from its
+// top each time: `search` runs it, `found` tells whether it went there.
+template <class SearchFn, class FoundFn>
+void time_document_search(benchmark::State& state, SearchFn search, FoundFn found) {
   Session& s = session();
   // LUMO_PERF_SEARCH_THREADS: the threads that read ahead (default: the cores, at most 8).
-  lumo::ScanAhead::Tuning tuning = s.reader().search.scan_tuning();
+  lumo::ScanAhead::Tuning tuning;
   tuning.threads = static_cast<unsigned>(from_environment("LUMO_PERF_SEARCH_THREADS", 0));
   s.reader().search.set_scan_tuning(tuning);
+  s.reader().incremental_search.set_scan_tuning(tuning);
   if (s.reader().navigator.open_named("**Big") <= 0) {
     state.SkipWithError("cannot open the document");
     return;
   }
   for (auto _ : state) {
-    s.find("lumoperf-end-of-text");
+    search(s);
     state.PauseTiming();
-    if (s.reader().search.search_pos() == 0) {
+    if (!found(s.reader())) {
       state.SkipWithError("the last line was not found");
       break;
     }
@@ -122,29 +126,20 @@ void BM_DocumentSearch(benchmark::State& state) {
   s.reader().navigator.previous_document();
 }
 
-// "/" in the same document, the word of its last line typed at once and
-// Enter: until that line is shown with its match counted.
+constexpr const char* kLastLineWord = "lumoperf-end-of-text";
+
+void BM_DocumentSearch(benchmark::State& state) {
+  time_document_search(
+      state, [](Session& s) { s.find(kLastLineWord); },
+      [](lumo::Reader& r) { return r.search.search_pos() != 0; });
+}
+
+// "/" in the same document, the word typed at once and Enter: until its
+// line is shown with its match counted.
 void BM_IncrementalSearch(benchmark::State& state) {
-  Session& s = session();
-  if (s.reader().navigator.open_named("**Big") <= 0) {
-    state.SkipWithError("cannot open the document");
-    return;
-  }
-  lumo::ScanAhead::Tuning tuning;
-  tuning.threads = static_cast<unsigned>(from_environment("LUMO_PERF_SEARCH_THREADS", 0));
-  s.reader().incremental_search.set_scan_tuning(tuning);
-  for (auto _ : state) {
-    s.find_incremental("lumoperf-end-of-text");
-    state.PauseTiming();
-    if (s.reader().screen.win_first_shown() < static_cast<lumo::TextPos>(kDocumentBytes / 2)) {
-      state.SkipWithError("the last line was not shown");
-      break;
-    }
-    s.reader().viewer.home_command();  // the next search starts from the top again
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDocumentBytes));
-  s.reader().navigator.previous_document();
+  time_document_search(
+      state, [](Session& s) { s.find_incremental(kLastLineWord); },
+      [](lumo::Reader& r) { return r.screen.win_first_shown() >= static_cast<lumo::TextPos>(kDocumentBytes / 2); });
 }
 
 BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond);

@@ -14,15 +14,10 @@
 #include "reader/search/pattern_match.h"
 #include "reader/service/byte_order.h"
 #include "tests/commands/scenario.h"
+#include "tests/search/search_walk.h"
 
 namespace lumo::testing {
 namespace {
-
-struct Hit {
-  TextPos line = 0;
-  int column = -1;
-  bool operator==(const Hit&) const = default;
-};
 
 constexpr ScanAhead::Tuning kEager{.block_chunks = 1, .threads = 3, .min_walked = 0, .min_left = 0};
 
@@ -65,19 +60,9 @@ hdx::Library packed_volume(const std::string& text) {
 
 class ScanAheadSearch : public Scenario {
  protected:
-  void f7(std::string_view typed) {
-    std::vector<KeyCode> k{key::F7};
-    for (char c : typed) k.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
-    k.push_back(key::Enter);
-    press(k);
-  }
-  // The hits in order, found by testing every line the line walk gives.
+  void f7(std::string_view typed) { press(f7_keys(typed)); }
   std::vector<Hit> walked_hits(std::string_view folded, std::size_t most) {
-    std::vector<Hit> hits;
-    Document& doc = t.reader.document;
-    for (TextPos p = doc.next_line(0); p != 0 && hits.size() < most; p = doc.next_line(p))
-      if (const int column = t.reader.search.line_match_column(folded, p); column >= 0) hits.push_back({p, column});
-    return hits;
+    return testing::walked_hits(t.reader, folded, most);
   }
   // F7 and then Enter alone until "Not found." or `most` hits: the hits found.
   std::vector<Hit> f7_hits(std::string_view typed, std::size_t most) {
