@@ -17,6 +17,7 @@ constexpr std::array kLongOptions = {
     LongOption{"--resume", "start where the last run of the library left off", [](Options& o) { o.resume = true; }},
     LongOption{"--cursor-follows", "keep the terminal cursor on the selection (for screen readers)",
                [](Options& o) { o.cursor_follows = true; }},
+    LongOption{"--mouse", "scroll with the wheel, follow links with a click", [](Options& o) { o.mouse = true; }},
 };
 
 }  // namespace

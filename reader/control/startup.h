@@ -25,6 +25,7 @@ struct Options {
   bool list_libraries = false;
   bool resume = false;          // --resume: start at the place saved at the last exit
   bool cursor_follows = false;  // --cursor-follows: the cursor on the selection
+  bool mouse = false;           // --mouse: the wheel and clicks
 };
 
 // The result of reading the command line: the options, or the argument that
