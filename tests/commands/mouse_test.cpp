@@ -163,3 +163,40 @@ TEST_F(Mouse, DocumentKeyLinkOnF6TakesTheRightClick) {
 
 }  // namespace
 }  // namespace lumo::testing
+
+namespace lumo::testing {
+namespace {
+
+// The lines of generated lists open as Enter opens them: the Search Buffer's
+// hits, a bookmark of the Bookmarks list, a line of a contents list.
+TEST_F(Mouse, ClickOpensTheLinesOfGeneratedAndContentsLists) {
+  hdx::Library lib = fruit_library();
+  lib.keys.push_back({key::F2, "@toc.txt"});
+  lib.plain_files.push_back({.name = "toc.txt", .raw_text = "|Chapters\r\nChapter one|  ch1.txt\r\n"});
+  lib.plain_files.push_back({.name = "ch1.txt", .text = "Once upon a time.\n"});
+  write(lib);
+  start({'i', key::F7});
+  type("plums\r");
+  const std::string shown = t.pc.screen_text();
+  ASSERT_NE(shown.find("Plums"), std::string::npos) << shown;
+  int hit = 0;
+  while (hit < 24 && row(hit).find("Plums") == std::string::npos) ++hit;
+  click({left(hit, 8)});
+  EXPECT_EQ(row(0), "Plums.") << "the hit of the Search Buffer";
+
+  press({key::CtrlB, key::F6, key::F6, key::AltB});
+  int mark = 0;
+  while (mark < 24 && row(mark).find("Plums") == std::string::npos) ++mark;
+  ASSERT_LT(mark, 24) << t.pc.screen_text();
+  ASSERT_NE(row(0), "Plums.") << "the list is shown";
+  click({left(mark, 10)});
+  EXPECT_EQ(row(0), "Plums.") << "the bookmark";
+
+  press({key::F2});
+  EXPECT_EQ(row(0), "Chapter one");
+  click({left(0, 5)});
+  EXPECT_EQ(row(0), "Once upon a time.") << "the contents line";
+}
+
+}  // namespace
+}  // namespace lumo::testing
