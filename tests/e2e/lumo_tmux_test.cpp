@@ -444,6 +444,20 @@ TEST_F(LumoInTmux, MouseReportingOffWhileSuspended) {
   keys("Enter");
   wait_for("<B> Dogs");
   EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  // A stop sent from outside goes through the signal handler's way.
+  const int pid = lumo_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) {
+    int stopped = 0;
+    for (const std::string& line : lines) stopped += line.find("Stopped") != std::string::npos;
+    return stopped == 2;
+  })) << screen();
+  EXPECT_EQ(mouse_flags(), "00");
+  tmux_->send_text("fg");
+  keys("Enter");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
   click(3, 5);
   wait_for("Dogs bark.");
   keys("M-x");
