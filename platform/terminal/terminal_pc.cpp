@@ -229,8 +229,14 @@ std::optional<Input> TerminalPc::next_decoded() {
   return std::nullopt;
 }
 
+// A wheel spun while a long command runs queues its notches here; past a
+// bound, further reports are dropped rather than held without end.
 void TerminalPc::hold_decoded() {
-  while (auto input = next_decoded()) held_.push_back(*input);
+  constexpr std::size_t kMostHeld = 1024;
+  while (auto input = next_decoded()) {
+    if (held_.size() >= kMostHeld && std::holds_alternative<MouseEvent>(*input)) continue;
+    held_.push_back(*input);
+  }
 }
 
 namespace {
