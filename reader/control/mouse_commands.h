@@ -38,7 +38,11 @@ class MouseCommands {
   using PressKey = std::function<void(KeyCode)>;
 
   MouseCommands(Document& document, Screen& screen, Viewer& viewer, Service& service, const Pc& pc, PressKey press)
-      : document_(document), screen_(screen), viewer_(viewer), pc_(pc), press_(std::move(press)),
+      : document_(document),
+        screen_(screen),
+        viewer_(viewer),
+        pc_(pc),
+        press_(std::move(press)),
         marks_(document, screen, service) {}
 
   // Lines a wheel notch scrolls.

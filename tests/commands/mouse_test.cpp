@@ -7,7 +7,9 @@ namespace {
 
 using hdx::Kind;
 
-MouseEvent press_at(MouseButton button, int row, int col) { return {.button = button, .released = false, .row = row, .col = col}; }
+MouseEvent press_at(MouseButton button, int row, int col) {
+  return {.button = button, .released = false, .row = row, .col = col};
+}
 MouseEvent left(int row, int col) { return press_at(MouseButton::kLeft, row, col); }
 MouseEvent wheel(MouseButton notch) { return press_at(notch, 5, 40); }
 
@@ -28,18 +30,18 @@ class Mouse : public Scenario {
 // Main:  "  <A> Apples  <B> Bananas  <X> Nowhere"   (row 0)
 //        "  <I> The index"                          (row 1)
 hdx::Library fruit_library() {
-  hdx::Library lib = one_volume(
-      {{.name = "Main",
-        .kind = Kind::Menu,
-        .links = {{"A", "Apples"}, {"B", "Bananas"}, {"I", "Index"}, {"X", hdx::Target::raw(9, 0)}},
-        .text = "  <A> Apples  <B> Bananas  <X> Nowhere\n  <I> The index\n"},
-       {.name = "Apples", .text = "Apples.\n"},
-       {.name = "Bananas", .text = "Bananas.\n"},
-       {.name = "Index", .kind = Kind::Index, .text = "[Fruit]\n- Pears -> Pears\n- Plums -> Plums\n"},
-       {.name = "Pears", .text = "Pears.\n"},
-       {.name = "Plums", .text = "Plums.\n"},
-       {.name = "Help", .text = "Help.\n"}},
-      "Main");
+  hdx::Library lib =
+      one_volume({{.name = "Main",
+                   .kind = Kind::Menu,
+                   .links = {{"A", "Apples"}, {"B", "Bananas"}, {"I", "Index"}, {"X", hdx::Target::raw(9, 0)}},
+                   .text = "  <A> Apples  <B> Bananas  <X> Nowhere\n  <I> The index\n"},
+                  {.name = "Apples", .text = "Apples.\n"},
+                  {.name = "Bananas", .text = "Bananas.\n"},
+                  {.name = "Index", .kind = Kind::Index, .text = "[Fruit]\n- Pears -> Pears\n- Plums -> Plums\n"},
+                  {.name = "Pears", .text = "Pears.\n"},
+                  {.name = "Plums", .text = "Plums.\n"},
+                  {.name = "Help", .text = "Help.\n"}},
+                 "Main");
   lib.keys.push_back({key::F1, "**Help"});
   return lib;
 }
@@ -82,7 +84,9 @@ const ClickCase kClicks[] = {
     {"message line before the hints", {'a'}, left(24, 20), "Apples."},
     {"right click goes back", {'a'}, press_at(MouseButton::kRight, 10, 10), "  <A> Apples  <B> Bananas  <X> Nowhere"},
     {"middle click does nothing", {}, press_at(MouseButton::kMiddle, 0, 3), "  <A> Apples  <B> Bananas  <X> Nowhere"},
-    {"a release does nothing", {}, {.button = MouseButton::kLeft, .released = true, .row = 0, .col = 3},
+    {"a release does nothing",
+     {},
+     {.button = MouseButton::kLeft, .released = true, .row = 0, .col = 3},
      "  <A> Apples  <B> Bananas  <X> Nowhere"},
     {"index line", {'i'}, left(2, 10), "Plums."},
     {"index header is no line to open", {'i'}, left(0, 3), " Fruit"},

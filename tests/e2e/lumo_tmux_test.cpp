@@ -359,7 +359,8 @@ TEST_F(LumoInTmux, MouseClicksAndWheel) {
   const std::string notch = "\033[<65;40;12M";
   tmux_->tmux("send-keys -l " + shell_quote(notch + notch + notch + notch));
   ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) { return lines.at(0) == "Line 13"; }))
-      << "four notches are twelve lines\n" << screen();
+      << "four notches are twelve lines\n"
+      << screen();
   mouse(64, 12, 40);  // one notch up
   ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) { return lines.at(0) == "Line 10"; }))
       << screen();
@@ -375,7 +376,7 @@ TEST_F(LumoInTmux, MouseClicksLandOnTheCentredScreen) {
   ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) {
     return lines.size() > 6 && lines.at(6).find("<B> Dogs") == 12;
   })) << screen();
-  click(6, 4);  // the border beside "<B> Dogs"
+  click(6, 4);   // the border beside "<B> Dogs"
   click(5, 14);  // "<A> Cats", three rows down and ten columns in
   wait_for("Cats purr.");
   EXPECT_EQ(screen().find("Dogs bark."), std::string::npos) << "the click in the border was acted on";

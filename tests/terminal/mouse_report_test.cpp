@@ -49,11 +49,17 @@ class MouseReports : public testing::TestWithParam<Case> {};
 TEST_P(MouseReports, DecodeOrAreSwallowed) { EXPECT_EQ(decode(GetParam().bytes), GetParam().inputs); }
 
 const Case kReports[] = {
-    {"left press and release", "\033[<0;10;5M\033[<0;10;5m",
+    {"left press and release",
+     "\033[<0;10;5M\033[<0;10;5m",
      {at(MouseButton::kLeft, 4, 9), at(MouseButton::kLeft, 4, 9, true)}},
-    {"middle and right", "\033[<1;1;1M\033[<2;80;25M", {at(MouseButton::kMiddle, 0, 0), at(MouseButton::kRight, 24, 79)}},
-    {"wheel up and down", "\033[<64;3;4M\033[<65;3;4M", {at(MouseButton::kWheelUp, 3, 2), at(MouseButton::kWheelDown, 3, 2)}},
-    {"Shift, Alt and Ctrl are ignored", "\033[<4;2;2M\033[<8;2;2M\033[<16;2;2M\033[<84;2;2M",
+    {"middle and right",
+     "\033[<1;1;1M\033[<2;80;25M",
+     {at(MouseButton::kMiddle, 0, 0), at(MouseButton::kRight, 24, 79)}},
+    {"wheel up and down",
+     "\033[<64;3;4M\033[<65;3;4M",
+     {at(MouseButton::kWheelUp, 3, 2), at(MouseButton::kWheelDown, 3, 2)}},
+    {"Shift, Alt and Ctrl are ignored",
+     "\033[<4;2;2M\033[<8;2;2M\033[<16;2;2M\033[<84;2;2M",
      {at(MouseButton::kLeft, 1, 1), at(MouseButton::kLeft, 1, 1), at(MouseButton::kLeft, 1, 1),
       at(MouseButton::kWheelUp, 1, 1)}},
     {"beyond the old forms' limit of 223", "\033[<0;300;1000M", {at(MouseButton::kLeft, 999, 299)}},

@@ -214,10 +214,10 @@ TEST(Painter, TerminalCellsMapToTheScreenCellsPaintedThere) {
     std::optional<std::pair<int, int>> screen;
   };
   const Cell cells[] = {
-      {29, 90, 2, 5, std::pair{0, 0}},    {29, 90, 26, 84, std::pair{24, 79}}, {29, 90, 12, 30, std::pair{10, 25}},
-      {29, 90, 1, 5, std::nullopt},       {29, 90, 2, 4, std::nullopt},        {29, 90, 2, 85, std::nullopt},
-      {29, 90, 27, 10, std::nullopt},     {25, 80, 0, 0, std::pair{0, 0}},     {25, 80, 24, 79, std::pair{24, 79}},
-      {25, 80, 25, 0, std::nullopt},      {25, 80, -1, 0, std::nullopt},       {24, 80, 0, 0, std::nullopt},
+      {29, 90, 2, 5, std::pair{0, 0}}, {29, 90, 26, 84, std::pair{24, 79}}, {29, 90, 12, 30, std::pair{10, 25}},
+      {29, 90, 1, 5, std::nullopt},    {29, 90, 2, 4, std::nullopt},        {29, 90, 2, 85, std::nullopt},
+      {29, 90, 27, 10, std::nullopt},  {25, 80, 0, 0, std::pair{0, 0}},     {25, 80, 24, 79, std::pair{24, 79}},
+      {25, 80, 25, 0, std::nullopt},   {25, 80, -1, 0, std::nullopt},       {24, 80, 0, 0, std::nullopt},
       {25, 79, 3, 3, std::nullopt},
   };
   for (const Cell& c : cells) {
@@ -238,8 +238,7 @@ TEST(Painter, OnlyTheNoticeOnATerminalTooSmall) {
       {20, 70, {"\033[10;5H", "lumo needs a terminal of at least 80 x 25; this one is 70 x 20"}},
       {24, 80, {"\033[12;10H", "lumo needs a terminal of at least 80 x 25; this one is 80 x 24"}},
       {30, 79, {"\033[15;9H", "lumo needs a terminal of at least 80 x 25; this one is 79 x 30"}},
-      {10, 40,
-       {"\033[5;2H", "lumo needs a terminal of at least 80 x", "\033[6;9H", "25; this one is 40 x 10"}},
+      {10, 40, {"\033[5;2H", "lumo needs a terminal of at least 80 x", "\033[6;9H", "25; this one is 40 x 10"}},
   };
   for (const auto& c : cases) {
     PaintedScreen small(ansi_terminal(), true, c.rows, c.cols);
