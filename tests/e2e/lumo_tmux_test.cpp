@@ -383,6 +383,24 @@ TEST_F(LumoInTmux, MouseClicksLandOnTheCentredScreen) {
   exit_with("y");
 }
 
+// While the notice of a terminal too small shows, a click does nothing,
+// wherever the screen was.
+TEST_F(LumoInTmux, MouseClickWhileTheNoticeShowsDoesNothing) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  const std::string before = tmux_->settled_text();
+  tmux_->tmux("resize-window -x 70 -y 20");
+  wait_for("this one is 70 x 20");
+  click(3, 5);
+  mouse(2, 3, 5);
+  ASSERT_TRUE(wait_until_input_read()) << "the clicks were not read";
+  tmux_->tmux("resize-window -x 80 -y 25");
+  EXPECT_TRUE(wait_colored(before, true)) << "a click was acted on\n" << screen();
+  click(3, 5);
+  wait_for("Dogs bark.");
+  exit_with("y");
+}
+
 // Without --mouse the terminal's reporting stays off (its own selection
 // works), and a report that arrives all the same is swallowed, never typed.
 TEST_F(LumoInTmux, MouseOffByDefaultAndReportsAreNeverKeys) {
