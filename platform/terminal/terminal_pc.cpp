@@ -96,6 +96,7 @@ bool TerminalPc::start() {
                                ? color_depth_for(true, caps_->color_count)
                                : ColorDepth::kMonochrome;
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
+  painter_->set_centred(centred_);
 
   set_restore_bytes();
   started_ = true;

@@ -203,15 +203,42 @@ TEST(Painter, ScreenCentredInTheBorderOnABiggerTerminal) {
   EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[8;16H\033[m\033[37m\033[40mX\033[13;26H");
 }
 
+// Not centred: on the same 29 x 90 terminal the screen starts at row 1,
+// column 1, and the border fills the ten columns right of each screen row
+// and the four rows below it.
+TEST(Painter, ScreenAtTheTopLeftWhenNotCentred) {
+  const TerminalCaps caps = ansi_terminal();
+  Painter painter(caps, true, ColorDepth::kEight);
+  painter.set_centred(false);
+  painter.set_size(29, 90);
+  VideoMemory video = blank_screen();
+  put(video, 0, 0, 'A', 0x07);
+  put(video, 24, 79, 'Z', 0x07);
+  const std::string out(painter.paint(video, 1, 10, 20));
+  EXPECT_NE(out.find("\033[m\033[37m\033[40mA"), std::string::npos);
+  EXPECT_EQ(out.find("\033[3;6H"), std::string::npos) << "nothing at the centred place";
+  EXPECT_NE(out.find("\033[25;1H" + std::string(79, ' ') + "Z"), std::string::npos) << "the bottom right cell";
+  EXPECT_EQ(out.substr(out.size() - 8), "\033[11;21H") << "the cursor where the screen puts it";
+  const std::size_t blue = out.find("\033[44m");
+  ASSERT_NE(blue, std::string::npos);
+  EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(blue), out.end(), ' '), 4 * 90 + 25 * 10);
+  // Right of the first row without a move: the cursor stands there after its 80 cells.
+  EXPECT_EQ(out.find("\033[44m          \033[2;81H          \033[3;81H"), blue) << "beside the first rows";
+  put(video, 5, 10, 'X', 0x07);
+  EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[6;11H\033[m\033[37m\033[40mX\033[11;21H");
+}
+
 // A click reported at a terminal cell lands on the screen cell that the
 // paint put there (the screen's top left cell at row 3, column 6 of a 29x90
-// terminal, as the test above sees it sent), and nowhere in the border.
+// terminal, as the test above sees it sent; at row 1, column 1 when not
+// centred), and nowhere in the border.
 TEST(Painter, TerminalCellsMapToTheScreenCellsPaintedThere) {
   const TerminalCaps caps = ansi_terminal();
   Painter painter(caps, true, ColorDepth::kEight);
   struct Cell {
     int rows, cols, row, col;
     std::optional<std::pair<int, int>> screen;
+    bool centred = true;
   };
   const Cell cells[] = {
       {29, 90, 2, 5, std::pair{0, 0}}, {29, 90, 26, 84, std::pair{24, 79}}, {29, 90, 12, 30, std::pair{10, 25}},
@@ -219,11 +246,15 @@ TEST(Painter, TerminalCellsMapToTheScreenCellsPaintedThere) {
       {29, 90, 27, 10, std::nullopt},  {25, 80, 0, 0, std::pair{0, 0}},     {25, 80, 24, 79, std::pair{24, 79}},
       {25, 80, 25, 0, std::nullopt},   {25, 80, -1, 0, std::nullopt},       {24, 80, 0, 0, std::nullopt},
       {25, 79, 3, 3, std::nullopt},
+      {29, 90, 0, 0, std::pair{0, 0}, false}, {29, 90, 24, 79, std::pair{24, 79}, false},
+      {29, 90, 2, 5, std::pair{2, 5}, false}, {29, 90, 25, 0, std::nullopt, false},
+      {29, 90, 0, 80, std::nullopt, false},
   };
   for (const Cell& c : cells) {
+    painter.set_centred(c.centred);
     painter.set_size(c.rows, c.cols);
     EXPECT_EQ(painter.screen_cell(c.row, c.col), c.screen)
-        << c.rows << "x" << c.cols << " terminal, cell " << c.row << "," << c.col;
+        << c.rows << "x" << c.cols << (c.centred ? "" : " top left") << " terminal, cell " << c.row << "," << c.col;
   }
 }
 
