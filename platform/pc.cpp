@@ -22,6 +22,13 @@ void Pc::set_video_mode(std::uint8_t mode) {
   cursor_col_ = 0;
 }
 
+KeyCode Pc::read_key() {
+  for (;;) {
+    const Input input = read_input();
+    if (const KeyCode* key = std::get_if<KeyCode>(&input)) return *key;
+  }
+}
+
 void Pc::set_cursor(int row, int col) {
   cursor_row_ = std::clamp(row, 0, kScreenRows - 1);
   cursor_col_ = std::clamp(col, 0, kScreenCols - 1);

@@ -34,13 +34,12 @@
 
 #include "platform/file_replace.h"
 #include "platform/files.h"
+#include "platform/input.h"
 
 namespace lumo {
 
 class PrintDevice;       // platform/printer/print_device.h
 enum class SpoolMode;    // platform/printer/print_device.h
-
-using KeyCode = std::uint16_t;
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
@@ -74,11 +73,21 @@ class Pc {
   // freed rows filled with blanks of attribute `attr`.
   void bios_scroll(bool up, int lines, std::uint8_t attr, int top, int left, int bottom, int right);
 
-  // Keyboard. read_key waits for a key (the screen is brought up to date
-  // first); key_waiting and read_waiting_byte see the keys typed ahead.
-  virtual KeyCode read_key() = 0;
+  // Keyboard and mouse. read_input waits for the next key or mouse report
+  // (the screen is brought up to date first); read_key waits for a key,
+  // dropping the mouse reports before it (only the command loop acts on the
+  // mouse). key_waiting and read_waiting_byte see the keys typed ahead and
+  // leave the mouse reports among them where they are: a report is never
+  // type-ahead to drop.
+  virtual Input read_input() = 0;
+  KeyCode read_key();
   virtual bool key_waiting() = 0;
   virtual int read_waiting_byte() = 0;
+
+  // Mouse reporting (off at start): while on, the terminal reports clicks
+  // and the wheel instead of selecting text itself.
+  virtual void set_mouse(bool on) { mouse_ = on; }
+  bool mouse() const { return mouse_; }
 
   // INT 17h function 02h status byte of the first printer port.
   virtual std::uint8_t printer_status() = 0;
@@ -144,6 +153,7 @@ class Pc {
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   std::string exit_report_;
+  bool mouse_ = false;
   FileSystem files_;
 };
 

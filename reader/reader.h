@@ -15,7 +15,7 @@
 //   search    Search          print  Printing          color  Colors
 //   commands  Navigator, LinkFollower, Viewer, SearchCommands, KeyHelp, DocumentPlace,
 //             Bookmarks, SavedPlace
-//   control   Startup, CommandLoop (and this file)
+//   control   Startup, CommandLoop, MouseCommands (and this file)
 #pragma once
 
 #include "platform/pc.h"
@@ -31,6 +31,7 @@
 #include "reader/commands/search_commands.h"
 #include "reader/commands/viewer.h"
 #include "reader/control/command_loop.h"
+#include "reader/control/mouse_commands.h"
 #include "reader/control/startup.h"
 #include "reader/keyboard/keyboard.h"
 #include "reader/library/library.h"
@@ -79,6 +80,7 @@ struct Reader {
   SavedPlace saved_place{library, place, navigator, pc};  // kept at every orderly exit
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
+  MouseCommands mouse{document, screen, viewer, service, pc, [this](KeyCode key) { control.press(key); }};
 };
 
 }  // namespace lumo

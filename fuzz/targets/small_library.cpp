@@ -76,4 +76,15 @@ void run_small_library(const std::vector<KeyCode>& keys) {
   });
 }
 
+void run_small_library(const std::vector<Input>& inputs) {
+  FuzzReader f;
+  for (const Input& input : inputs) f.pc.push_inputs({input});
+  run_reader([&] {
+    Options options;
+    options.base_name = "lib";
+    options.mouse = true;
+    f.reader.startup.run(options);
+  });
+}
+
 }  // namespace lumo::fuzz

@@ -21,5 +21,7 @@ void write_small_library(const std::string& dir);
 // Starts a fresh reader on the library written in the work folder and runs
 // the keys until they are used up or the reader ends.
 void run_small_library(const std::vector<KeyCode>& keys);
+// The same with keys and mouse reports, each waited for, mouse reporting on.
+void run_small_library(const std::vector<Input>& inputs);
 
 }  // namespace lumo::fuzz

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_pc.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/headless/faulty_print_device.h"
@@ -43,31 +44,49 @@ void HeadlessPc::push_burst(const std::vector<KeyCode>& keys) {
   if (!keys.empty()) bursts_.emplace_back(keys.begin(), keys.end());
 }
 
+void HeadlessPc::push_inputs(const std::vector<Input>& inputs) {
+  if (!inputs.empty()) bursts_.emplace_back(inputs.begin(), inputs.end());
+}
+
 std::size_t HeadlessPc::keys_left() const {
   std::size_t n = 0;
   for (const auto& b : bursts_) n += b.size();
   return n;
 }
 
-KeyCode HeadlessPc::read_key() {
+Input HeadlessPc::read_input() {
   present();
   if (in_burst_ && !bursts_.empty() && bursts_.front().empty()) bursts_.pop_front();
   while (!bursts_.empty() && bursts_.front().empty()) bursts_.pop_front();
   if (bursts_.empty()) throw KeysExhausted{};
   in_burst_ = true;
-  const KeyCode key = bursts_.front().front();
+  const Input input = bursts_.front().front();
   bursts_.front().pop_front();
-  return key;
+  return input;
 }
 
-bool HeadlessPc::key_waiting() { return in_burst_ && !bursts_.empty() && !bursts_.front().empty(); }
+namespace {
+
+// The first key of a burst, past the mouse reports before it.
+template <typename Burst>
+auto first_key(Burst& burst) {
+  return std::find_if(burst.begin(), burst.end(), [](const Input& in) { return std::holds_alternative<KeyCode>(in); });
+}
+
+}  // namespace
+
+bool HeadlessPc::key_waiting() {
+  return in_burst_ && !bursts_.empty() && first_key(bursts_.front()) != bursts_.front().end();
+}
 
 // DOS function 08h: a key without a character comes as 0 and then its scan
 // code; here the whole key is taken at once and its character (or 0) returned.
 int HeadlessPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
-  const KeyCode key = bursts_.front().front();
-  bursts_.front().pop_front();
+  auto& burst = bursts_.front();
+  const auto at = first_key(burst);
+  const KeyCode key = std::get<KeyCode>(*at);
+  burst.erase(at);
   return key < key::FirstExtended ? key : 0;
 }
 

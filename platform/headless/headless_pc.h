@@ -3,7 +3,9 @@
 // Keys come from a script of bursts: read_key takes the first key of the
 // front burst; the rest of that burst counts as typed ahead (key_waiting is
 // true while it lasts), as if the user had typed them while the command ran.
-// Every other scripted key arrives only when the reader waits for it. When
+// Every other scripted key arrives only when the reader waits for it. Mouse
+// reports are scripted the same way; in a burst they wait among the keys
+// but are never type-ahead (read_waiting_byte passes over them). When
 // the script is used up, read_key throws KeysExhausted, and exit_process
 // throws ProcessExit, so a test sees how the run ended.
 //
@@ -42,9 +44,12 @@ class HeadlessPc : public Pc {
   void push_text(std::string_view text);
   // Keys typed in one burst: the first is read, the rest wait as type-ahead.
   void push_burst(const std::vector<KeyCode>& keys);
+  // Mouse reports (and keys) that came in one burst, as a wheel turned
+  // several notches at once; each report waits until it is read.
+  void push_inputs(const std::vector<Input>& inputs);
   std::size_t keys_left() const;
 
-  KeyCode read_key() override;
+  Input read_input() override;
   bool key_waiting() override;
   int read_waiting_byte() override;
 
@@ -86,7 +91,7 @@ class HeadlessPc : public Pc {
 
  private:
   static constexpr std::uint32_t kDay = 8640000;
-  std::deque<std::deque<KeyCode>> bursts_;
+  std::deque<std::deque<Input>> bursts_;
   bool in_burst_ = false;  // the front burst has been started by read_key
   std::uint8_t printer_status_ = 0x90;
   std::uint32_t clock_ = 0;

@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 32;
+// "ESC [ < 65535 ; 65535 ; 65535 M" has 22 bytes; room for leading zeros.
+constexpr std::size_t kLongestMouseReport = 48;
+constexpr int kLargestReportNumber = 65535;
+// The tail of a broken-off sequence comes soon after it; a byte later than
+// this is typed.
+constexpr KeyDecoder::Millis kTailWait = 500;
+// The older mouse report: ESC [ M and three bytes (button, column, row).
+constexpr std::size_t kOldMouseReportLength = 6;
 
 // Modifier bits of the xterm parameter m: m - 1 = shift | alt << 1 | ctrl << 2.
 constexpr int kShift = 1;
@@ -202,6 +210,55 @@ bool csi_numbers(const std::string& params, int& p1, int& p2) {
   return true;
 }
 
+// "b;x;y" as three numbers of at most kLargestReportNumber; false for
+// anything else (a missing or extra number, another byte).
+bool report_numbers(const std::string& params, std::array<int, 3>& numbers) {
+  std::size_t n = 0;
+  int value = 0;
+  bool have_digit = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      if (value > kLargestReportNumber) return false;
+      have_digit = true;
+    } else if (c == ';' && have_digit && n + 1 < numbers.size()) {
+      numbers[n++] = value;
+      value = 0;
+      have_digit = false;
+    } else {
+      return false;
+    }
+  }
+  if (!have_digit || n + 1 != numbers.size()) return false;
+  numbers[n] = value;
+  return true;
+}
+
+// The button byte of a mouse report: bits 0-1 the button (0 left, 1 middle,
+// 2 right), bits 2-4 Shift, Alt and Ctrl (not told apart here), bit 5 a
+// motion, bit 6 the wheel (0 up, 1 down, 2 and 3 sideways), bit 7 the extra
+// buttons. Only presses and releases of the three buttons and the vertical
+// wheel's notches are reports; the rest is nothing.
+std::optional<MouseEvent> mouse_event(int button, int x, int y, bool released) {
+  constexpr int kMotion = 32;
+  constexpr int kWheel = 64;
+  constexpr int kExtraButtons = 128;
+  if (x < 1 || y < 1 || (button & (kMotion | kExtraButtons)) != 0) return std::nullopt;
+  MouseEvent event;
+  event.row = y - 1;
+  event.col = x - 1;
+  event.released = released;
+  const int low = button & 3;
+  if (button & kWheel) {
+    if (released || low > 1) return std::nullopt;
+    event.button = low == 0 ? MouseButton::kWheelUp : MouseButton::kWheelDown;
+    return event;
+  }
+  if (low == 3) return std::nullopt;
+  event.button = low == 0 ? MouseButton::kLeft : low == 1 ? MouseButton::kMiddle : MouseButton::kRight;
+  return event;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, Millis now) { bytes_.push_back({byte, now}); }
@@ -210,15 +267,47 @@ void KeyDecoder::feed(std::string_view bytes, Millis now) {
   for (char c : bytes) feed(static_cast<std::uint8_t>(c), now);
 }
 
-std::optional<KeyCode> KeyDecoder::next(Millis now) {
+std::optional<Input> KeyDecoder::next_input(Millis now) {
   while (!bytes_.empty()) {
+    if (dropping_tail_) {
+      drop_tail();
+      if (bytes_.empty()) break;
+    }
     const bool no_more = now - bytes_.back().time >= kEscapeWait;
     const Parse p = parse_at(0, no_more);
     if (p.need_more) return std::nullopt;
+    tail_time_ = bytes_[p.length - 1].time;
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(p.length));
-    if (p.key) return p.key;
+    dropping_tail_ = p.drop_tail;
+    if (p.key) return Input{*p.key};
+    if (p.mouse) return Input{*p.mouse};
   }
   return std::nullopt;
+}
+
+std::optional<KeyCode> KeyDecoder::next(Millis now) {
+  while (const auto input = next_input(now)) {
+    if (const KeyCode* key = std::get_if<KeyCode>(&*input)) return *key;
+  }
+  return std::nullopt;
+}
+
+// Parameter and intermediate bytes go, and the final byte that ends them;
+// a byte of any other kind, or one that came late, is read anew.
+void KeyDecoder::drop_tail() {
+  while (!bytes_.empty()) {
+    const Byte b = bytes_.front();
+    if (b.value < 0x20 || b.value > 0x7E || b.time - tail_time_ > kTailWait) {
+      dropping_tail_ = false;
+      return;
+    }
+    bytes_.pop_front();
+    tail_time_ = b.time;
+    if (b.value >= 0x40) {
+      dropping_tail_ = false;
+      return;
+    }
+  }
 }
 
 std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
@@ -259,6 +348,12 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
   std::size_t j = i + 2;
   const std::size_t size = bytes_.size();
   if (j >= size) return no_more ? Parse{false, 2, key::AltLeftBracket} : pending();
+  if (bytes_[j].value == '<') return parse_sgr_mouse(i, no_more);
+  if (bytes_[j].value == 'M') {
+    // A mouse report of the older forms: never asked for, swallowed whole.
+    if (size - i < kOldMouseReportLength) return no_more ? Parse{false, size - i, std::nullopt} : pending();
+    return {false, kOldMouseReportLength, std::nullopt};
+  }
   if (bytes_[j].value == '[') {
     // Linux console F1-F5: ESC [ [ A..E.
     if (j + 1 >= size) return no_more ? Parse{false, size - i, std::nullopt} : pending();
@@ -272,7 +367,7 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
   std::string params;
   bool intermediate = false;
   for (; j < size; ++j) {
-    if (j - i >= kLongestSequence) return {false, j - i, std::nullopt};
+    if (j - i >= kLongestSequence) return broken_off(j - i);
     const std::uint8_t b = bytes_[j].value;
     // rxvt ends modified keys with '$' (Shift) instead of '~'.
     const bool rxvt_shift = b == '$' && !params.empty();
@@ -317,7 +412,31 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t i, bool no_more) const {
       return {false, j - i, std::nullopt};
     }
   }
-  return no_more ? Parse{false, size - i, std::nullopt} : pending();
+  return no_more ? broken_off(size - i) : pending();
+}
+
+KeyDecoder::Parse KeyDecoder::parse_sgr_mouse(std::size_t i, bool no_more) const {
+  const std::size_t size = bytes_.size();
+  std::string params;
+  bool intermediate = false;
+  for (std::size_t j = i + 3; j < size; ++j) {
+    if (j - i >= kLongestMouseReport) return broken_off(j - i);
+    const std::uint8_t b = bytes_[j].value;
+    if (b >= 0x30 && b <= 0x3F) {
+      params += static_cast<char>(b);
+    } else if (b >= 0x20 && b <= 0x2F) {
+      intermediate = true;
+    } else if (b >= 0x40 && b <= 0x7E) {
+      Parse done{false, j - i + 1, std::nullopt};
+      std::array<int, 3> n{};
+      if ((b == 'M' || b == 'm') && !intermediate && report_numbers(params, n))
+        done.mouse = mouse_event(n[0], n[1], n[2], b == 'm');
+      return done;
+    } else {
+      return {false, j - i, std::nullopt};  // read this byte anew
+    }
+  }
+  return no_more ? broken_off(size - i) : pending();
 }
 
 KeyDecoder::Parse KeyDecoder::parse_ss3(std::size_t i, bool no_more) const {

@@ -198,6 +198,14 @@ void Painter::set_size(int rows, int cols) {
   valid_ = false;
 }
 
+std::optional<std::pair<int, int>> Painter::screen_cell(int row, int col) const {
+  if (too_small()) return std::nullopt;
+  const int screen_row = row - top_;
+  const int screen_col = col - left_;
+  if (screen_row < 0 || screen_row >= kScreenRows || screen_col < 0 || screen_col >= kScreenCols) return std::nullopt;
+  return std::pair{screen_row, screen_col};
+}
+
 std::string Painter::too_small_notice() const {
   return "lumo needs a terminal of at least 80 x 25; this one is " + std::to_string(cols_) + " x " +
          std::to_string(rows_);

@@ -24,8 +24,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/pc.h"
 #include "platform/terminal/color_mapping.h"
@@ -53,6 +55,10 @@ class Painter {
   // The next paint clears the terminal and sends every cell (after a resize
   // or the shell escape, when the terminal's contents are unknown).
   void invalidate() { valid_ = false; }
+  // The cell of the 80x25 screen that the terminal shows at (row, col),
+  // counted from 0, through the same offset the paint uses; nothing for the
+  // border around it, or while the notice shows.
+  std::optional<std::pair<int, int>> screen_cell(int row, int col) const;
 
  private:
   // How one CP437 code is sent: its bytes, and whether they are letters of

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <clocale>
@@ -32,6 +33,11 @@ constexpr int kKeyboard = STDIN_FILENO;
 // xterm's metaSendsEscape: Alt+key comes as ESC key instead of an 8-bit byte.
 constexpr std::string_view kMetaEscapeOn = "\033[?1036h";
 constexpr std::string_view kMetaEscapeOff = "\033[?1036l";
+// Mouse reporting: presses and releases of the buttons and the wheel (1000),
+// reported in the SGR form (1006), which has no limit on the coordinates and
+// tells which button was released.
+constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
+constexpr std::string_view kMouseOff = "\033[?1006l\033[?1000l";
 constexpr std::uint8_t kPrinterReady = 0x90;
 constexpr std::uint8_t kPrinterAbsent = 0x30;
 
@@ -92,13 +98,32 @@ bool TerminalPc::start() {
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
   painter_->set_centred(centred_);
 
-  // What a fatal signal writes to leave full-screen mode.
-  const std::string restore = std::string(kMetaEscapeOff) + caps_->line_drawing_off + caps_->plain +
-                              caps_->cursor_shown + caps_->full_screen_off + "\r\n";
-  terminal_signals::set_restore_bytes(restore);
+  set_restore_bytes();
   started_ = true;
   take_back();
   return true;
+}
+
+void TerminalPc::set_restore_bytes() {
+  const std::string restore = mouse_bytes(false) + std::string(kMetaEscapeOff) + caps_->line_drawing_off +
+                              caps_->plain + caps_->cursor_shown + caps_->full_screen_off + "\r\n";
+  terminal_signals::set_restore_bytes(restore);
+  terminal_signals::set_restoring(taken_);
+}
+
+std::string TerminalPc::mouse_bytes(bool on) const {
+  if (!mouse()) return {};
+  return std::string(on ? kMouseOn : kMouseOff);
+}
+
+// Asked for before the terminal is taken, reporting starts with it; asked
+// for while it is taken, at once.
+void TerminalPc::set_mouse(bool on) {
+  if (on == mouse()) return;
+  if (taken_ && !on) write_all(kTty, mouse_bytes(false));
+  Pc::set_mouse(on);
+  if (taken_ && on) write_all(kTty, mouse_bytes(true));
+  if (started_) set_restore_bytes();
 }
 
 void TerminalPc::ensure_started() {
@@ -115,8 +140,8 @@ void TerminalPc::ensure_started() {
 void TerminalPc::give_back() {
   if (!taken_) return;
   terminal_signals::set_restoring(false);
-  std::string bytes = caps_->line_drawing_off + caps_->plain + caps_->cursor_shown + caps_->move_to(rows_ - 1, 0) +
-                      caps_->full_screen_off;
+  std::string bytes = mouse_bytes(false) + caps_->line_drawing_off + caps_->plain + caps_->cursor_shown +
+                      caps_->move_to(rows_ - 1, 0) + caps_->full_screen_off;
   bytes += kMetaEscapeOff;
   write_all(kTty, bytes);
   ::tcsetattr(kKeyboard, TCSADRAIN, &shell_modes_);
@@ -125,7 +150,7 @@ void TerminalPc::give_back() {
 
 void TerminalPc::take_back() {
   ::tcsetattr(kKeyboard, TCSADRAIN, &full_screen_modes_);
-  write_all(kTty, caps_->full_screen_on + caps_->line_drawing_enable + std::string(kMetaEscapeOn));
+  write_all(kTty, caps_->full_screen_on + caps_->line_drawing_enable + std::string(kMetaEscapeOn) + mouse_bytes(true));
   taken_ = true;
   terminal_signals::set_restoring(true);
   terminal_signals::take_resize();
@@ -181,26 +206,56 @@ void TerminalPc::wait_for_input(int timeout_ms) {
   }
 }
 
-std::optional<KeyCode> TerminalPc::next_key() {
-  if (held_key_) return std::exchange(held_key_, std::nullopt);
-  while (const auto key = decoder_.next(monotonic_millis())) {
+std::optional<Input> TerminalPc::next_decoded() {
+  while (const auto input = decoder_.next_input(monotonic_millis())) {
+    if (const MouseEvent* report = std::get_if<MouseEvent>(&*input)) {
+      if (!mouse()) continue;
+      const auto cell = painter_->screen_cell(report->row, report->col);
+      if (!cell) continue;
+      MouseEvent event = *report;
+      event.row = cell->first;
+      event.col = cell->second;
+      return Input{event};
+    }
+    const KeyCode key = std::get<KeyCode>(*input);
     if (!painter_->too_small()) {
       answer_due_ = false;
-      return key;
+      return input;
     }
-    if (answer_due_ || *key == key::AltX) {
+    if (answer_due_ || key == key::AltX) {
       answer_due_ = !answer_due_;
-      return key;
+      return input;
     }
   }
   return std::nullopt;
 }
 
-KeyCode TerminalPc::read_key() {
+// A wheel spun while a long command runs queues its notches here; past a
+// bound, further reports are dropped rather than held without end.
+void TerminalPc::hold_decoded() {
+  constexpr std::size_t kMostHeld = 1024;
+  while (auto input = next_decoded()) {
+    if (held_.size() >= kMostHeld && std::holds_alternative<MouseEvent>(*input)) continue;
+    held_.push_back(*input);
+  }
+}
+
+namespace {
+
+bool is_key(const Input& input) { return std::holds_alternative<KeyCode>(input); }
+
+}  // namespace
+
+Input TerminalPc::read_input() {
   ensure_started();
   present();
   for (;;) {
-    if (const auto key = next_key()) return *key;
+    if (!held_.empty()) {
+      const Input input = held_.front();
+      held_.pop_front();
+      return input;
+    }
+    if (const auto input = next_decoded()) return *input;
     wait_for_input(decoder_timeout());
   }
 }
@@ -208,17 +263,24 @@ KeyCode TerminalPc::read_key() {
 bool TerminalPc::key_waiting() {
   ensure_started();
   wait_for_input(0);
-  // On a terminal too small, keys that are dropped are not waiting either.
-  if (painter_->too_small() && !held_key_) held_key_ = next_key();
-  return held_key_ || decoder_.holds_bytes();
+  hold_decoded();
+  // Keys that are dropped (on a terminal too small) are not waiting, nor
+  // are mouse reports, which are never type-ahead.
+  return std::any_of(held_.begin(), held_.end(), is_key) || decoder_.holds_bytes();
 }
 
 // DOS function 08h for a waiting key: its character, or 0 for a key without
-// one (the whole key is taken), or -1 when none is waiting.
+// one (the whole key is taken), or -1 when none is waiting. Mouse reports
+// before it stay where they are.
 int TerminalPc::read_waiting_byte() {
   if (!key_waiting()) return -1;
   for (;;) {
-    if (const auto key = next_key()) return *key < key::FirstExtended ? *key : 0;
+    hold_decoded();
+    if (const auto at = std::find_if(held_.begin(), held_.end(), is_key); at != held_.end()) {
+      const KeyCode key = std::get<KeyCode>(*at);
+      held_.erase(at);
+      return key < key::FirstExtended ? key : 0;
+    }
     if (!decoder_.holds_bytes()) return -1;
     wait_for_input(decoder_timeout());
   }

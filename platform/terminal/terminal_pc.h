@@ -6,10 +6,16 @@
 // start(), or by the first operation that needs it (painting, reading keys,
 // the shell). It is given back by exit_process, by the destructor, around
 // the shell escape, and by the signal handlers on a fatal signal or crash.
+//
+// Mouse reporting (buttons pressed and released, in the SGR form), when
+// asked for, is switched on whenever the terminal is taken and off whenever
+// it is given back, the signal handlers' way included; the reports become
+// mouse events at cells of the 80x25 screen.
 #pragma once
 
 #include <termios.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +42,7 @@ class TerminalPc : public Pc {
   // default) or at its top left; given before the terminal is taken.
   void set_centred(bool centred) { centred_ = centred; }
 
-  KeyCode read_key() override;
+  Input read_input() override;
   bool key_waiting() override;
   int read_waiting_byte() override;
   std::uint8_t printer_status() override;
@@ -48,6 +54,7 @@ class TerminalPc : public Pc {
   void suspend() override;
   std::unique_ptr<PrintDevice> open_printer(std::string_view name, SpoolMode mode) override;
   [[noreturn]] void exit_process(int status) override;
+  void set_mouse(bool on) override;
 
  private:
   void ensure_started();
@@ -64,10 +71,18 @@ class TerminalPc : public Pc {
   // Waits for what the decoder needs to answer: no limit when it holds
   // nothing, else until its pending ESC or sequence runs out.
   int decoder_timeout() const;
-  // The next decoded key that is acted on; while the terminal is too small
-  // to show the screen only Alt-X and the answer after it (the exit prompt
-  // that the notice hides) are, every other key is dropped.
-  std::optional<KeyCode> next_key();
+  // The next decoded key or mouse report that is acted on; while the
+  // terminal is too small to show the screen only Alt-X and the answer after
+  // it (the exit prompt that the notice hides) are, every other key and
+  // every mouse report is dropped. A report outside the screen is dropped
+  // too, and every report while reporting is off.
+  std::optional<Input> next_decoded();
+  // Moves what is decoded so far behind the inputs held.
+  void hold_decoded();
+  // The bytes that switch mouse reporting on or off, when it is asked for.
+  std::string mouse_bytes(bool on) const;
+  // What a fatal signal writes to leave full-screen mode.
+  void set_restore_bytes();
 
   std::string error_;
   bool started_ = false;  // the terminal's description is read
@@ -79,8 +94,8 @@ class TerminalPc : public Pc {
   std::unique_ptr<TerminalCaps> caps_;
   KeyDecoder decoder_;
   std::unique_ptr<Painter> painter_;
-  std::optional<KeyCode> held_key_;  // taken from the decoder by key_waiting, not yet read
-  bool answer_due_ = false;          // Alt-X came while the terminal was too small
+  std::deque<Input> held_;   // taken from the decoder by key_waiting, not yet read
+  bool answer_due_ = false;  // Alt-X came while the terminal was too small
   bool centred_ = true;
 };
 

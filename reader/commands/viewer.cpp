@@ -367,6 +367,16 @@ void Viewer::select_link(TextPos p, int offset) {
   select_offset_ = static_cast<std::int16_t>(offset);
 }
 
+void Viewer::select_clicked(TextPos p, int offset) {
+  if (mode() == MODE_MENU) {
+    deselect_link();
+    select_link(p, offset);
+  } else if (is_list_mode()) {
+    if (select_pos_ != 0) deselect_line(select_pos_);
+    select_line(p);
+  }
+}
+
 void Viewer::deselect_link() {
   const int row = row_of(select_pos_);
   if (row >= 0 && mark_first_ >= 0 && mark_last_ >= 0) screen_.unhighlight_cells(row, mark_first_, row, mark_last_);

@@ -74,6 +74,9 @@ class Viewer {
   void select_link(TextPos p, int offset);
   void select_line(TextPos p);
   void select_typed_link(std::string_view label);
+  // A click's selection: the link mark at `offset` of line p (menus), or
+  // line p (index and list), in place of the selection before.
+  void select_clicked(TextPos p, int offset);
   bool is_selectable(TextPos p);
   TextPos next_selectable(TextPos p);
   TextPos prev_selectable(TextPos p);

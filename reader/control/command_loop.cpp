@@ -32,11 +32,20 @@ void CommandLoop::main_control() {
   for (;;) {
     r_.screen.message_home();
     if (cursor_follows_) r_.viewer.cursor_to_selection();
-    const KeyCode key = r_.keyboard.get_key();
+    const Input input = r_.keyboard.get_input();
     r_.keyboard.drop_type_ahead();  // only the first key of a burst of typing is acted on
+    if (const MouseEvent* report = std::get_if<MouseEvent>(&input)) {
+      r_.mouse.act(*report);  // reports are never type-ahead: each of a burst is acted on
+      continue;
+    }
     r_.screen.show_message("");
-    run_key(key);
+    run_key(std::get<KeyCode>(input));
   }
+}
+
+void CommandLoop::press(KeyCode key) {
+  r_.screen.show_message("");
+  run_key(key);
 }
 
 void CommandLoop::run_key(KeyCode key) {

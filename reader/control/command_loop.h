@@ -34,6 +34,9 @@ class CommandLoop {
   void main_control();
   // Hands one key to its taker.
   void run_key(KeyCode key);
+  // A key that a mouse report stands for: the message cleared, then the key
+  // handed on as if it were typed.
+  void press(KeyCode key);
 
   // Alt-V: "LUMO created <date> at <time>" on the message line.
   void show_build_banner();

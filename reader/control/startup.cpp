@@ -81,6 +81,7 @@ void Startup::run(const Options& options) {
   r_.buffers.init();
   r_.control.build_key_dispatch();
   r_.control.set_cursor_follows(options.cursor_follows);
+  r_.pc.set_mouse(options.mouse);
   r_.video.clear_screen();
   r_.screen.win_clear();
   r_.screen.show_message("");

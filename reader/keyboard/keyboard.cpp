@@ -14,8 +14,19 @@ KeyCode Keyboard::read_key_switching_debug() {
   return key;
 }
 
-KeyCode Keyboard::get_key() {
-  const KeyCode first = read_key_switching_debug();
+KeyCode Keyboard::get_key() { return compose_from(read_key_switching_debug()); }
+
+Input Keyboard::get_input() {
+  for (;;) {
+    const Input input = pc_.read_input();
+    const KeyCode* key = std::get_if<KeyCode>(&input);
+    if (key == nullptr) return input;
+    if (*key != key::CtrlF8) return compose_from(*key);
+    debug_mode_ = !debug_mode_;  // as in read_key_switching_debug
+  }
+}
+
+KeyCode Keyboard::compose_from(KeyCode first) {
   if (first != kAccentLead) return first;
   const KeyCode base = read_key_switching_debug();
   if (!is_accent_base(base)) return base;  // the backquote is dropped

@@ -15,6 +15,9 @@ class Keyboard {
   // The key input of every command: Ctrl-F8 flips debug_mode, a backquote
   // composes an accented letter from the next two keys.
   KeyCode get_key();
+  // The same for the command loop, which also takes the mouse: a mouse
+  // report comes as it is; a key as get_key gives it.
+  Input get_input();
   bool debug_mode() const { return debug_mode_; }
 
   // Drops the keys typed ahead: only the first key of a burst is acted on.
@@ -22,6 +25,8 @@ class Keyboard {
 
  private:
   KeyCode read_key_switching_debug();
+  // The accent composition after its first key.
+  KeyCode compose_from(KeyCode first);
 
   Pc& pc_;
   bool debug_mode_ = false;

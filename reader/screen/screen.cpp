@@ -3,7 +3,6 @@
 namespace lumo {
 
 namespace {
-constexpr int kHintCol = kScreenCols - 1 - static_cast<int>(kMessageHint.size());  // 56
 constexpr std::uint8_t kBlank = ' ';
 }  // namespace
 
@@ -77,7 +76,7 @@ void Screen::show_message(std::span<const std::uint8_t> text) {
   if (!(empty && message_empty_)) {
     message_home();
     video_.clear_to_eol();
-    video_.set_cursor(kMessageRow, kHintCol);
+    video_.set_cursor(kMessageRow, kMessageHintCol);
     video_.put_text(kMessageHint);
     message_home();
     video_.put_text(text);

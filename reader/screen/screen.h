@@ -33,6 +33,7 @@ struct Window {
 
 // The permanent hint at columns 56..78 of the message line.
 inline constexpr std::string_view kMessageHint = "F6 to go back   F1-HELP";
+inline constexpr int kMessageHintCol = kScreenCols - 1 - static_cast<int>(kMessageHint.size());  // 56
 
 class Screen {
  public:

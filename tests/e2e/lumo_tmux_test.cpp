@@ -1,8 +1,11 @@
 // End-to-end tests of the real lumo in a tmux pane of 80x25 under a UTF-8
 // locale: keys are sent with send-keys and the screen read with
 // capture-pane. Skipped when tmux is not installed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -43,11 +46,12 @@ class LumoInTmux : public ::testing::Test {
     return lib;
   }
   // Runs lumo in the folder; after it ends the pane shows its exit status.
-  void start_in(const fs::path& folder, const std::vector<std::string>& more_environment = {}) {
+  void start_in(const fs::path& folder, const std::vector<std::string>& more_environment = {},
+                const std::string& options = "") {
     std::string settings = more_environment.empty() ? "" : "env ";
     for (const std::string& setting : more_environment) settings += shell_quote(setting) + " ";
     const std::string run = "cd " + shell_quote(folder.string()) + " && " + settings + shell_quote(LUMO_BINARY) +
-                            "; echo \"lumo-status=$?\"; sleep 60";
+                            (options.empty() ? "" : " " + options) + "; echo \"lumo-status=$?\"; sleep 60";
     tmux_ = std::make_unique<TmuxSession>("sh -c " + shell_quote(run), environment(), /*status_line=*/false);
   }
   // A library that is not in the folder is looked for in the test's own
@@ -114,6 +118,44 @@ class LumoInTmux : public ::testing::Test {
     wait_for("Press Y or Enter to exit program.");
     keys(answer);
     wait_for("lumo-status=0");
+  }
+
+  // Polls until the program in the pane has read every byte sent to it (the
+  // terminal's input queue is empty), so that what comes next (a resize)
+  // cannot overtake the keys; false on timeout.
+  bool wait_until_input_read() const {
+    const std::string tty = tmux_->display("#{pane_tty}");
+    const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return false;
+    bool read = false;
+    for (int i = 0; i < 100 && !read; ++i) {
+      int queued = -1;
+      read = ::ioctl(fd, FIONREAD, &queued) == 0 && queued == 0;
+      if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::close(fd);
+    return read;
+  }
+  // A mouse report in the SGR form at a cell of the pane (counted from 0),
+  // passed to the pane as the terminal would send it.
+  void mouse(int button, int row, int col, char final_byte = 'M') {
+    const std::string report =
+        "\033[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + final_byte;
+    tmux_->tmux("send-keys -l " + shell_quote(report));
+  }
+  void click(int row, int col) {
+    mouse(0, row, col, 'M');
+    mouse(0, row, col, 'm');
+  }
+  // Whether the pane has mouse reporting on: buttons (1000) in the SGR form (1006).
+  std::string mouse_flags() const { return tmux_->display("#{mouse_standard_flag}#{mouse_sgr_flag}"); }
+  // Polls the pane's mouse flags until they are `flags`; false on timeout.
+  bool wait_mouse_flags(const std::string& flags) const {
+    for (int i = 0; i < 100; ++i) {
+      if (mouse_flags() == flags) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
 
   fs::path work_;
@@ -277,7 +319,11 @@ TEST_F(LumoInTmux, SmallTerminalShowsTheNoticeAndTakesOnlyAltX) {
   tmux_->tmux("resize-window -x 70 -y 20");
   wait_for("lumo needs a terminal of at least 80 x 25; this one is 70 x 20");
   EXPECT_EQ(tmux_->lines().at(9), "    lumo needs a terminal of at least 80 x 25; this one is 70 x 20") << screen();
-  keys("Down Enter F6 Escape");
+  // The keys are read (and dropped) while the terminal is small: the resize
+  // waits for them. A lone Esc last would wait for the Esc time after the
+  // read, so it comes first.
+  keys("Escape Down Enter F6");
+  ASSERT_TRUE(wait_until_input_read()) << "the keys were not read";
   tmux_->tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
   tmux_->tmux("resize-window -x 100 -y 20");
@@ -285,6 +331,159 @@ TEST_F(LumoInTmux, SmallTerminalShowsTheNoticeAndTakesOnlyAltX) {
   keys("M-x");
   keys("y");
   wait_for("lumo-status=0");
+}
+
+// With --mouse: a click on a link mark follows it, a click on the hint
+// "F6 to go back" and the right button go back, a click on an index line
+// opens it, and a burst of wheel notches scrolls its whole amount. tmux's own
+// mouse option is off: the reports reach lumo as the terminal sent them.
+TEST_F(LumoInTmux, MouseClicksAndWheel) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  ASSERT_EQ(tmux_->tmux("show-options -gv mouse"), "off\n");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  click(3, 5);  // "  <B> Dogs"
+  wait_for("Dogs bark.");
+  click(24, 60);  // "F6 to go back"
+  wait_for("<B> Dogs");
+  click(2, 4);  // "  <A> Cats"
+  wait_for("Cats purr.");
+  mouse(2, 10, 10);  // the right button
+  wait_for("<B> Dogs");
+  keys("F3");
+  wait_for("Pets");
+  click(2, 6);  // "    Dogs"
+  wait_for("Dogs bark.");
+  keys("F2");
+  wait_for("Line 1");
+  const std::string notch = "\033[<65;40;12M";
+  tmux_->tmux("send-keys -l " + shell_quote(notch + notch + notch + notch));
+  ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) { return lines.at(0) == "Line 13"; }))
+      << "four notches are twelve lines\n"
+      << screen();
+  mouse(64, 12, 40);  // one notch up
+  ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) { return lines.at(0) == "Line 10"; }))
+      << screen();
+  exit_with("y");
+}
+
+// On a bigger terminal the click lands where the screen is shown, in its
+// middle; a click in the border around it does nothing.
+TEST_F(LumoInTmux, MouseClicksLandOnTheCentredScreen) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  tmux_->tmux("resize-window -x 100 -y 31");
+  ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) {
+    return lines.size() > 6 && lines.at(6).find("<B> Dogs") == 12;
+  })) << screen();
+  click(6, 4);   // the border beside "<B> Dogs"
+  click(5, 14);  // "<A> Cats", three rows down and ten columns in
+  wait_for("Cats purr.");
+  EXPECT_EQ(screen().find("Dogs bark."), std::string::npos) << "the click in the border was acted on";
+  exit_with("y");
+}
+
+// While the notice of a terminal too small shows, a click does nothing,
+// wherever the screen was.
+TEST_F(LumoInTmux, MouseClickWhileTheNoticeShowsDoesNothing) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  const std::string before = tmux_->settled_text();
+  tmux_->tmux("resize-window -x 70 -y 20");
+  wait_for("this one is 70 x 20");
+  click(3, 5);
+  mouse(2, 3, 5);
+  ASSERT_TRUE(wait_until_input_read()) << "the clicks were not read";
+  tmux_->tmux("resize-window -x 80 -y 25");
+  EXPECT_TRUE(wait_colored(before, true)) << "a click was acted on\n" << screen();
+  click(3, 5);
+  wait_for("Dogs bark.");
+  exit_with("y");
+}
+
+// Without --mouse the terminal's reporting stays off (its own selection
+// works), and a report that arrives all the same is swallowed, never typed.
+TEST_F(LumoInTmux, MouseOffByDefaultAndReportsAreNeverKeys) {
+  start_in(make_library());
+  wait_for("<B> Dogs");
+  EXPECT_EQ(mouse_flags(), "00");
+  click(3, 5);
+  tmux_->tmux("send-keys -l " + shell_quote("\033[M !!\033[32;2;2M"));  // the older forms
+  keys("b");
+  wait_for("Dogs bark.");
+  EXPECT_EQ(screen().find("Invalid key."), std::string::npos) << screen();
+  exit_with("y");
+}
+
+// Reporting is switched off before the shell runs and on again after it,
+// and off once lumo has ended.
+TEST_F(LumoInTmux, MouseReportingOffAroundTheShellAndAfterExit) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  keys("M-F10");
+  wait_for("Type exit to return to lumo.");
+  EXPECT_EQ(mouse_flags(), "00");
+  keys("exit Enter");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  click(3, 5);
+  wait_for("Dogs bark.");
+  exit_with("y");
+  EXPECT_EQ(mouse_flags(), "00");
+}
+
+// A signal that ends lumo gives the terminal back without mouse reporting.
+TEST_F(LumoInTmux, MouseReportingOffAfterAFatalSignal) {
+  start_in(make_library(), {}, "--mouse");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  const int pid = lumo_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  wait_for("lumo-status=143");
+  EXPECT_EQ(mouse_flags(), "00");
+}
+
+// Ctrl-Z gives the shell a terminal without mouse reporting; fg takes it again.
+TEST_F(LumoInTmux, MouseReportingOffWhileSuspended) {
+  const fs::path lib = make_library();
+  std::vector<std::string> env = environment();
+  env.push_back("PS1=shell$ ");
+  tmux_ = std::make_unique<TmuxSession>("bash --norc --noprofile -i", env, /*status_line=*/false);
+  wait_for("shell$");
+  tmux_->send_text("cd " + shell_quote(lib.string()) + " && " + shell_quote(LUMO_BINARY) + " --mouse");
+  keys("Enter");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  keys("C-z");
+  wait_for("Stopped");
+  EXPECT_EQ(mouse_flags(), "00");
+  tmux_->send_text("fg");
+  keys("Enter");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  // A stop sent from outside goes through the signal handler's way.
+  const int pid = lumo_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(tmux_->wait_for([](const std::vector<std::string>& lines) {
+    int stopped = 0;
+    for (const std::string& line : lines) stopped += line.find("Stopped") != std::string::npos;
+    return stopped == 2;
+  })) << screen();
+  EXPECT_EQ(mouse_flags(), "00");
+  tmux_->send_text("fg");
+  keys("Enter");
+  wait_for("<B> Dogs");
+  EXPECT_TRUE(wait_mouse_flags("11")) << mouse_flags();
+  click(3, 5);
+  wait_for("Dogs bark.");
+  keys("M-x");
+  wait_for("Press Y or Enter to exit program.");
+  keys("y");
+  wait_for("shell$");
+  EXPECT_EQ(mouse_flags(), "00");
 }
 
 TEST_F(LumoInTmux, ColorEditor) {

@@ -228,6 +228,36 @@ TEST(Painter, ScreenAtTheTopLeftWhenNotCentred) {
   EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[6;11H\033[m\033[37m\033[40mX\033[11;21H");
 }
 
+// A click reported at a terminal cell lands on the screen cell that the
+// paint put there (the screen's top left cell at row 3, column 6 of a 29x90
+// terminal, as the test above sees it sent; at row 1, column 1 when not
+// centred), and nowhere in the border.
+TEST(Painter, TerminalCellsMapToTheScreenCellsPaintedThere) {
+  const TerminalCaps caps = ansi_terminal();
+  Painter painter(caps, true, ColorDepth::kEight);
+  struct Cell {
+    int rows, cols, row, col;
+    std::optional<std::pair<int, int>> screen;
+    bool centred = true;
+  };
+  const Cell cells[] = {
+      {29, 90, 2, 5, std::pair{0, 0}}, {29, 90, 26, 84, std::pair{24, 79}}, {29, 90, 12, 30, std::pair{10, 25}},
+      {29, 90, 1, 5, std::nullopt},    {29, 90, 2, 4, std::nullopt},        {29, 90, 2, 85, std::nullopt},
+      {29, 90, 27, 10, std::nullopt},  {25, 80, 0, 0, std::pair{0, 0}},     {25, 80, 24, 79, std::pair{24, 79}},
+      {25, 80, 25, 0, std::nullopt},   {25, 80, -1, 0, std::nullopt},       {24, 80, 0, 0, std::nullopt},
+      {25, 79, 3, 3, std::nullopt},
+      {29, 90, 0, 0, std::pair{0, 0}, false}, {29, 90, 24, 79, std::pair{24, 79}, false},
+      {29, 90, 2, 5, std::pair{2, 5}, false}, {29, 90, 25, 0, std::nullopt, false},
+      {29, 90, 0, 80, std::nullopt, false},
+  };
+  for (const Cell& c : cells) {
+    painter.set_centred(c.centred);
+    painter.set_size(c.rows, c.cols);
+    EXPECT_EQ(painter.screen_cell(c.row, c.col), c.screen)
+        << c.rows << "x" << c.cols << (c.centred ? "" : " top left") << " terminal, cell " << c.row << "," << c.col;
+  }
+}
+
 // Smaller than 80x25 in either direction: the notice alone, centred and
 // broken at blanks where the terminal is narrow; nothing of the screen, and
 // no bytes while the screen changes.
@@ -239,8 +269,7 @@ TEST(Painter, OnlyTheNoticeOnATerminalTooSmall) {
       {20, 70, {"\033[10;5H", "lumo needs a terminal of at least 80 x 25; this one is 70 x 20"}},
       {24, 80, {"\033[12;10H", "lumo needs a terminal of at least 80 x 25; this one is 80 x 24"}},
       {30, 79, {"\033[15;9H", "lumo needs a terminal of at least 80 x 25; this one is 79 x 30"}},
-      {10, 40,
-       {"\033[5;2H", "lumo needs a terminal of at least 80 x", "\033[6;9H", "25; this one is 40 x 10"}},
+      {10, 40, {"\033[5;2H", "lumo needs a terminal of at least 80 x", "\033[6;9H", "25; this one is 40 x 10"}},
   };
   for (const auto& c : cases) {
     PaintedScreen small(ansi_terminal(), true, c.rows, c.cols);
