@@ -17,20 +17,27 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/file_faults.h"
 
 namespace lumo {
 
-// A file open for reading in binary mode; closed when destroyed.
+// A file open for reading in binary mode; closed when destroyed. Reads go
+// through a small buffer of its own at the position kept here, each one a
+// single positioned read of the file, so a seek costs no system call and a
+// file read once from its start takes one read whatever its reads ask.
 class InputFile {
  public:
   InputFile() = default;
-  // Reads ask `faults` first when it is given.
-  explicit InputFile(std::FILE* f, FileFaults* faults = nullptr) : file_(f), faults_(faults) {}
+  // Takes the stream, which is used only for its descriptor and closed with
+  // the file. Reads ask `faults` first when it is given.
+  explicit InputFile(std::FILE* f, FileFaults* faults = nullptr);
+  // Takes an open descriptor (closed with the file); -1 makes a file that is not open.
+  static InputFile from_descriptor(int fd, FileFaults* faults = nullptr);
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_.get() >= 0; }
   explicit operator bool() const { return is_open(); }
 
   // Reads up to dest.size() bytes; returns the count read (0 at the end or on error).
@@ -39,24 +46,44 @@ class InputFile {
   bool last_read_failed() const { return last_read_failed_; }
   // Positions from the start of the file; false when it fails.
   bool seek(std::int64_t offset);
-  std::int64_t tell();
+  std::int64_t tell() const { return is_open() ? position_ : -1; }
   // The size of the file, or -1 when it cannot be found.
   std::int64_t size();
   // Reads one line like fgets into dest (at most dest.size() - 1 characters and a NUL);
   // false at the end of the file or on a read error.
   bool read_line(std::span<char> dest);
-  void close() { file_.reset(); }
+  void close();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+  struct Descriptor {
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    void reset();
+
+   private:
+    int fd_ = -1;
   };
   // False, with errno set, when the fault plan fails this read.
   bool read_allowed();
+  // Makes the buffer hold the byte at position_ if the file has one; false
+  // at the end of the file or on an error (last_read_failed_ set).
+  bool fill();
+  // The buffered bytes from position_ on.
+  std::span<const std::uint8_t> buffered() const;
 
-  std::unique_ptr<std::FILE, Closer> file_;
+  static constexpr std::size_t kBufferSize = 4096;
+
+  Descriptor fd_;
   FileFaults* faults_ = nullptr;
   bool last_read_failed_ = false;
+  std::int64_t position_ = 0;
+  std::int64_t buffer_start_ = 0;  // the file position of buffer_[0]
+  std::size_t buffer_length_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
 // The names in one folder, grouped by their small-letter form, as read at
@@ -65,24 +92,45 @@ class InputFile {
 // thousands of volumes tries several forms for each.
 class FolderListing {
  public:
+  struct Spelling {
+    std::string name;
+    unsigned char type = 0;  // the folder's entry type (DT_REG, DT_LNK, DT_UNKNOWN ...)
+  };
+
   // The folder's spellings of `leaf` in any letter case, as last read; the
   // folder is read again first when it changed since (its modification time
-  // differs, or was too close to the last reading to tell). Null when the
-  // folder cannot be read.
-  const std::vector<std::string>* spellings(const std::string& folder, std::string_view leaf);
+  // differs, or was too close to the last reading to tell). A listing read
+  // or checked under the same non-zero `hold` is taken as it is. Null when
+  // the folder cannot be read.
+  const std::vector<Spelling>* spellings(const std::string& folder, std::string_view leaf, std::uint64_t hold);
 
  private:
   bool is_current(const std::string& folder);
   void read(const std::string& folder);
 
   bool valid_ = false;
+  std::uint64_t checked_under_ = 0;
   std::timespec modified_{};
   std::timespec read_at_{};
-  std::unordered_map<std::string, std::vector<std::string>> by_lower_;
+  std::unordered_map<std::string, std::vector<Spelling>> by_lower_;
 };
 
 class FileSystem {
  public:
+  // While one is alive, each folder is compared with its modification time
+  // once and then taken as it is: one lookup over thousands of volumes sees
+  // the folder at one moment and asks after it once, not once per name.
+  class ListingHold {
+   public:
+    explicit ListingHold(const FileSystem& files);
+    ~ListingHold();
+    ListingHold(const ListingHold&) = delete;
+    ListingHold& operator=(const ListingHold&) = delete;
+
+   private:
+    const FileSystem& files_;
+  };
+
   // The folder of the configuration file; relative names are also looked for there.
   void set_library_dir(std::string dir) { library_dir_ = std::move(dir); }
   const std::string& library_dir() const { return library_dir_; }
@@ -104,7 +152,11 @@ class FileSystem {
   void set_faults(FileFaults* faults) { faults_ = faults; }
 
  private:
-  std::optional<std::string> find_in_folder(const std::string& folder, std::string_view leaf) const;
+  struct FolderLookup {
+    std::optional<std::string> path;
+    bool listed = false;  // the folder's listing answered, not a look at the file
+  };
+  FolderLookup find_in_folder(const std::string& folder, std::string_view leaf) const;
   std::optional<std::string> find_with_dos_forms(std::string_view name) const;
 
   std::string library_dir_;
@@ -115,6 +167,9 @@ class FileSystem {
   // reads plain files on all cores): the listings are shared under a lock.
   mutable std::mutex listings_lock_;
   mutable std::unordered_map<std::string, FolderListing> listings_;
+  mutable int holds_ = 0;             // ListingHolds alive
+  mutable std::uint64_t hold_id_ = 0;  // names the outermost one alive; 0 for none
+  mutable std::uint64_t holds_made_ = 0;
 };
 
 // The DOS 8.3 form of a file name's last component: at most 8 characters of

@@ -227,6 +227,7 @@ DocHandle Library::open_ref(const DocId& id) {
 bool Library::select_document(const DocId& id) {
   pending_start_ = 0;
   pending_length_ = 0;
+  const FileSystem::ListingHold hold(pc_.files());
   DocHandle handle = open_ref(id);
   if (!handle.is_open()) return false;
   layer_.open_document(std::move(handle), pending_start_, pending_length_);
@@ -275,6 +276,8 @@ bool Library::find_name(std::string_view name, DocId& id) {
   const std::string_view proper = name.substr(i);
   const std::string_view qualifier_text(qualifier.data());
 
+  // One look at each folder for the whole search, however many volumes.
+  const FileSystem::ListingHold hold(pc_.files());
   for (const Volume& v : config_.volumes) {
     if (!volume_qualifies(v.name, qualifier_text)) continue;
     if (const std::uint32_t p = lookup_name(v.name, proper); p != 0) {
