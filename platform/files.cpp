@@ -87,7 +87,18 @@ std::size_t InputFile::read(std::span<std::uint8_t> dest) {
     return 0;
   }
   std::size_t done = 0;
-  while (done < dest.size() && fill()) {
+  while (done < dest.size()) {
+    // What the buffer could not hold whole goes straight to its place.
+    if (buffered().empty() && dest.size() - done >= kBufferSize) {
+      const ssize_t n = pread(fd_.get(), dest.data() + done, dest.size() - done, static_cast<off_t>(position_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) last_read_failed_ = true;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+      position_ += n;
+      continue;
+    }
+    if (!fill()) break;
     const std::span<const std::uint8_t> have = buffered();
     const std::size_t n = std::min(have.size(), dest.size() - done);
     std::memcpy(dest.data() + done, have.data(), n);
@@ -108,6 +119,30 @@ std::int64_t InputFile::size() {
   struct stat st {};
   if (fstat(fd_.get(), &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+namespace {
+
+// Folder times on some file systems (FAT keeps two seconds) are coarse: a
+// change within this long of a reading may leave the time as it was.
+constexpr std::time_t kTimeGrainSeconds = 3;
+
+FileIdentity identity_of(const struct stat& st) {
+  return {.device = static_cast<std::uint64_t>(st.st_dev),
+          .inode = static_cast<std::uint64_t>(st.st_ino),
+          .size = static_cast<std::int64_t>(st.st_size),
+          .modified_sec = st.st_mtim.tv_sec,
+          .modified_nsec = st.st_mtim.tv_nsec,
+          .changed_sec = st.st_ctim.tv_sec,
+          .changed_nsec = st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> InputFile::identity() const {
+  struct stat st {};
+  if (!is_open() || fstat(fd_.get(), &st) != 0) return std::nullopt;
+  return identity_of(st);
 }
 
 bool InputFile::read_line(std::span<char> dest) {
@@ -149,10 +184,6 @@ std::string lower_name(std::string_view name) {
 bool same_time(const std::timespec& a, const std::timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
-
-// Folder times on some file systems (FAT keeps two seconds) are coarse: a
-// change within this long of a reading may leave the time as it was.
-constexpr std::time_t kTimeGrainSeconds = 3;
 
 }  // namespace
 
@@ -284,6 +315,14 @@ std::string dos_short_name(std::string_view name) {
   return out;
 }
 
+void FileSystem::set_library_dir(std::string dir) {
+  library_dir_ = std::move(dir);
+  struct stat here {};
+  struct stat there {};
+  library_dir_is_current_ = library_dir_ == "." || (stat(".", &here) == 0 && stat(library_dir_.c_str(), &there) == 0 &&
+                                                    here.st_dev == there.st_dev && here.st_ino == there.st_ino);
+}
+
 std::optional<std::string> FileSystem::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   if (!user_dir_.empty() && name.front() != '/' && is_user_document_name(name)) {
@@ -294,7 +333,7 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
     return find_with_dos_forms(library_dir_ + "/" + std::string(name));
   }
   if (auto found = find_with_dos_forms(name)) return found;
-  if (name.front() != '/' && !library_dir_.empty() && library_dir_ != ".") {
+  if (name.front() != '/' && !library_dir_.empty() && !library_dir_is_current_) {
     if (auto found = find_with_dos_forms(library_dir_ + "/" + std::string(name))) return found;
   }
   return std::nullopt;
@@ -303,13 +342,29 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
 InputFile FileSystem::open_read(std::string_view name) const {
   const auto path = resolve(name);
   if (!path) return InputFile();
+  return open_path(*path);
+}
+
+std::optional<FileIdentity> FileSystem::identity(const std::string& path) const {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identity_of(st);
+}
+
+bool FileSystem::settled(const FileIdentity& identity) const {
+  std::timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - identity.changed_sec >= change_grain_;
+}
+
+InputFile FileSystem::open_path(const std::string& path) const {
   if (faults_ != nullptr) {
     if (const int error = faults_->before_open()) {
       errno = error;
       return InputFile();
     }
   }
-  return InputFile::from_descriptor(::open(path->c_str(), O_RDONLY | O_CLOEXEC), faults_);
+  return InputFile::from_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), faults_);
 }
 
 }  // namespace lumo

@@ -24,6 +24,24 @@
 
 namespace lumo {
 
+// What tells one state of a file from another without reading it: a file
+// whose device, inode, size and times are those recorded holds the bytes it
+// held then (every write moves its change time, which no one can set).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_sec = 0;
+  std::int64_t modified_nsec = 0;
+  std::int64_t changed_sec = 0;
+  std::int64_t changed_nsec = 0;
+
+  bool same_file_state(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified_sec == o.modified_sec &&
+           modified_nsec == o.modified_nsec && changed_sec == o.changed_sec && changed_nsec == o.changed_nsec;
+  }
+};
+
 // A file open for reading in binary mode; closed when destroyed. Reads go
 // through a small buffer of its own at the position kept here, each one a
 // single positioned read of the file, so a seek costs no system call and a
@@ -49,6 +67,8 @@ class InputFile {
   std::int64_t tell() const { return is_open() ? position_ : -1; }
   // The size of the file, or -1 when it cannot be found.
   std::int64_t size();
+  // The open file's identity; none when it cannot be found.
+  std::optional<FileIdentity> identity() const;
   // Reads one line like fgets into dest (at most dest.size() - 1 characters and a NUL);
   // false at the end of the file or on a read error.
   bool read_line(std::span<char> dest);
@@ -131,8 +151,10 @@ class FileSystem {
     const FileSystem& files_;
   };
 
-  // The folder of the configuration file; relative names are also looked for there.
-  void set_library_dir(std::string dir) { library_dir_ = std::move(dir); }
+  // The folder of the configuration file; relative names are also looked
+  // for there, unless it is the current folder (the reader never changes
+  // its current folder), where they have just been looked for.
+  void set_library_dir(std::string dir);
   const std::string& library_dir() const { return library_dir_; }
 
   // The folder of the user's own files of a library found on the library
@@ -147,6 +169,16 @@ class FileSystem {
   // The file found by resolve, open for reading; not open (errno set) when
   // there is none or it cannot be opened.
   InputFile open_read(std::string_view name) const;
+  // A path as resolve gives it, opened as it is.
+  InputFile open_path(const std::string& path) const;
+  // The identity of the regular file at the path; none when there is none.
+  std::optional<FileIdentity> identity(const std::string& path) const;
+  // Whether the file's last change is at least the grain of time old, so
+  // that a later change cannot leave its times as they are. The grain is
+  // 4 seconds (FAT keeps times of two); a folder whose files are all
+  // written by this process, on a file system of fine times, may set 0.
+  bool settled(const FileIdentity& identity) const;
+  void set_change_grain(std::time_t seconds) { change_grain_ = seconds; }
 
   // The faults that opens and reads of this file system ask (nothing by default).
   void set_faults(FileFaults* faults) { faults_ = faults; }
@@ -160,6 +192,8 @@ class FileSystem {
   std::optional<std::string> find_with_dos_forms(std::string_view name) const;
 
   std::string library_dir_;
+  bool library_dir_is_current_ = false;
+  std::time_t change_grain_ = 4;
   std::string user_dir_;
   FileFaults* faults_ = nullptr;
   // Each folder looked in, read once and again only after it changes.
