@@ -15,6 +15,8 @@ constexpr std::size_t kMagicSize = sizeof kMagic - 1;
 // Bounds of a stored form that can be ours.
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::uint32_t kMaxFiles = 1u << 20;
+// A file's fields besides its path and keys: lengths, kind, identity.
+constexpr std::size_t kFixedFileBytes = 2 + 1 + 7 * 8 + 4;
 
 class Writer {
  public:
@@ -124,6 +126,8 @@ bool VolumeNameFilter::load(std::span<const std::uint8_t> stored) {
   const auto count = r.number(4);
   bool sound = magic && std::memcmp(magic->data(), kMagic, kMagicSize) == 0 && count && *count <= kMaxFiles;
   std::unordered_map<std::string, File> files;
+  // Each file takes at least its fixed fields: a count beyond that is false.
+  if (sound && r.has(*count * kFixedFileBytes)) files.reserve(static_cast<std::size_t>(*count));
   for (std::uint64_t i = 0; sound && i < *count; ++i) {
     File f;
     const auto length = r.number(2);
