@@ -256,6 +256,14 @@ grep_doc_mbs=$(echo "$(stat -c %s "$work/big/big.txt") / $grep_doc_s / 1000000" 
 row "F7 in the ${big_mb} MB document, word on its last line: MB/s / grep -i" "$doc_mbs" "$grep_doc_mbs" "MB/s" ">=" 1
 row "F7 in the ${big_mb} MB document: MB/s / lumo's LZ decoder" "$doc_mbs" "$lz_lumo" "MB/s" "info" 0
 
+echo "== Alt-F7 on the imported manual pages, without the index and with it" >&2
+"$(dirname "$0")/fulltext/run_library_search.sh" "$build" > "$work/alt_f7.txt"
+read -r _ _ alt_scan _ alt_index _ alt_peak _ alt_same < <(grep '^worst ' "$work/alt_f7.txt")
+row "Alt-F7, manual pages, no index: slowest query (ms)" "$alt_scan" - "ms" "<=" 500
+row "Alt-F7, manual pages, with the index: slowest query (ms)" "$alt_index" - "ms" "<=" 30
+row "Alt-F7, manual pages, no index: peak memory (MiB)" "$alt_peak" - "MiB" "<=" 64
+row "Alt-F7, manual pages: first ten hits the same with the index" "$([ "$alt_same" = yes ] && echo 1 || echo 0)" - "" ">=" 1
+
 echo
 echo "lumo performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(lscpu | awk -F: '/Model name/ { gsub(/^ +/, "", $2); print $2; exit }'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "LZ corpus: $(jq -r '[.benchmarks[] | select(.label != null)][0].label' "$work/lz.json")"

@@ -74,17 +74,18 @@ std::string index_word(std::string_view folded_word) {
   return out;
 }
 
+std::string Query::fts5_phrase(std::size_t p) const {
+  std::string expr = "\"";
+  for (std::size_t i = 0; i < phrases_[p].size(); ++i) {
+    if (i) expr += ' ';
+    expr += index_word(phrases_[p][i]);
+  }
+  return expr + '"';
+}
+
 std::string Query::fts5_expression() const {
   std::string expr;
-  for (const auto& phrase : phrases_) {
-    if (!expr.empty()) expr += " AND ";
-    expr += '"';
-    for (std::size_t i = 0; i < phrase.size(); ++i) {
-      if (i) expr += ' ';
-      expr += index_word(phrase[i]);
-    }
-    expr += '"';
-  }
+  for (std::size_t p = 0; p < phrases_.size(); ++p) expr += (p ? " AND " : "") + fts5_phrase(p);
   return expr;
 }
 

@@ -31,6 +31,8 @@ class Query {
   // "open file" AND "cafe". Code page 437 letters outside ASCII are written
   // as UTF-8 so that the index's tokenizer keeps them as word characters.
   std::string fts5_expression() const;
+  // Phrase p alone, as it stands in that expression.
+  std::string fts5_phrase(std::size_t p) const;
 
   // The cells of a shown line (the screen's characters, code page 437) that
   // hold a word of the query, as [first, end) runs in line order: what a

@@ -1,9 +1,9 @@
 // The ranking of the library search, the same for the scan and the index:
 // documents whose title holds every phrase first, the shorter titles of
 // those first (ls(1) before git-ls-files(1)), then by BM25 (k1 = 1.2,
-// b = 0.75), then in library order. BM25 is computed exactly as SQLite's
-// FTS5 bm25() computes it, so that the index and the scan give the same
-// scores to the last bit:
+// b = 0.75), then in library order. BM25 is computed as SQLite's FTS5
+// bm25() computes it, and both the scan and the index score with this
+// class, so that they give the same scores to the last bit:
 //
 //   idf(p)   = ln((N - n(p) + 0.5) / (n(p) + 0.5)), 1e-6 when not above 0
 //   score(d) = sum over phrases p of

@@ -4,29 +4,16 @@
 #include <set>
 #include <stdexcept>
 
+#include "fulltext/name_directory.h"
 #include "fulltext/stored_document.h"
 
 namespace fulltext {
 
 namespace {
 
-constexpr std::uint64_t kDocAreaBase = 530;  // volume position of document offset 0
 constexpr std::size_t kFirstPiece = 4096;    // a reader after the first hit may stop early
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kMaxSlices = 8;
-
-std::uint32_t be32(std::span<const std::uint8_t> b) {
-  return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-}
-std::uint32_t le32(std::span<const std::uint8_t> b) {
-  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-}
-// Four bytes at pos; a file shorter than that is damaged.
-std::span<const std::uint8_t> four(StoredBytes& v, std::uint64_t pos) {
-  const auto b = v.read(pos, 4);
-  if (b.size() != 4) throw std::runtime_error("damaged volume: cut short");
-  return b;
-}
 
 // Hands bytes [from, to) to the sink in pieces, until it wants no more.
 void pieces(StoredBytes& v, std::uint64_t from, std::uint64_t to, DocumentSink& sink) {
@@ -38,14 +25,6 @@ void pieces(StoredBytes& v, std::uint64_t from, std::uint64_t to, DocumentSink& 
   }
 }
 
-std::size_t directory_slots(StoredBytes& v) {
-  if (v.size() < kDocAreaBase) throw std::runtime_error("damaged volume: shorter than its name directory");
-  const std::uint32_t length = be32(four(v, 12));
-  if (length < 6 || (length - 2) / 4 > (kDocAreaBase - 18) / 4)
-    throw std::runtime_error("damaged volume: bad name directory length");
-  return (length - 2) / 4;
-}
-
 // Walks the chains of the slots s with s % slices == slice all at once,
 // always taking the smallest offset not yet visited. A chain that leaves
 // the file or meets a visited entry ends there.
@@ -53,15 +32,14 @@ template <class F>
 void for_each_directory_entry(StoredBytes& v, std::size_t slice, std::size_t slices, F&& visit) {
   const std::size_t slots = directory_slots(v);
   const std::uint64_t area = v.size() - kDocAreaBase;
-  const auto usable = [&](std::uint32_t p) { return p != 0 && p < area && area - p >= 50; };
   std::set<std::uint32_t> pending, visited;
   for (std::size_t s = slice; s < slots; s += slices)
-    if (const std::uint32_t p = le32(four(v, 18 + 4 * s)); usable(p)) pending.insert(p);
+    if (const std::uint32_t p = chain_head(v, s)) pending.insert(p);
   while (!pending.empty()) {
     const std::uint32_t p = *pending.begin();
     pending.erase(pending.begin());
     if (!visited.insert(p).second) continue;
-    if (const std::uint32_t next = be32(four(v, kDocAreaBase + p + 16)); usable(next) && !visited.contains(next))
+    if (const std::uint32_t next = next_entry(v, p); usable_entry(next, area) && !visited.contains(next))
       pending.insert(next);
     visit(p);
   }

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   lumo::TerminalPc pc;
+  pc.set_centred(given.center);
   lumo::Reader reader(pc);
   reader.startup.run(given);
 }

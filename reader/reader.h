@@ -76,7 +76,7 @@ struct Reader {
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
   DocumentPlace place{library, document, buffers, navigator, viewer, screen};  // places kept across runs
   Bookmarks bookmarks{library, document, place, navigator, viewer, screen, pc};
-  SavedPlace saved_place{library, place, pc};  // kept at every orderly exit
+  SavedPlace saved_place{library, place, navigator, pc};  // kept at every orderly exit
   Startup startup{*this};      // options, start-up order
   CommandLoop control{*this};  // the command loop and the key table
 };

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fulltext/run_measures.h"
 #include "bench/perf/corpus.h"
 #include "fulltext/index/library_index.h"
 #include "fulltext/library_scan.h"
@@ -37,12 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-int runs() {
-  const char* r = std::getenv("LUMO_PERF_RUNS");
-  const int n = r ? std::atoi(r) : 5;
-  return n > 0 ? n : 5;
-}
 
 // A line the reader would take as a format or end line gets a blank in front.
 std::string reader_line(std::string line) {
@@ -93,17 +88,11 @@ int make(const fs::path& dir, std::size_t megabytes, int volumes) {
   return 0;
 }
 
-long peak_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 template <class F>
 double median_ms(F&& f) {
   std::vector<double> t;
-  for (int i = 0; i < runs(); ++i) {
+  for (int i = 0; i < perf::runs(); ++i) {
     const auto start = Clock::now();
     f();
     t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -133,7 +122,7 @@ int run(const fs::path& config, fs::path index_file, const std::vector<std::stri
     const char* threads = std::getenv("LUMO_FULLTEXT_THREADS");
     const fulltext::SearchOptions options{.threads = threads ? static_cast<unsigned>(std::atoi(threads)) : 0u};
     const double scan = median_ms([&] { scanned = fulltext::scan_library(folder, q, options); });
-    const long peak = peak_kib();
+    const long peak = perf::peak_kib();
     std::string index_ms = "-", same = "-";
     if (indexed) {
       fulltext::SearchResults found;

@@ -29,6 +29,7 @@ class ReaderSession {
   ReaderSession& operator=(const ReaderSession&) = delete;
 
   lumo::Reader& reader() { return reader_; }
+  const lumo::HeadlessPc& pc() const { return pc_; }
 
   // F7 with a pattern and Enter, as typed.
   void find(std::string_view pattern) {
@@ -37,6 +38,12 @@ class ReaderSession {
     keys.push_back(lumo::key::Enter);
     pc_.push_keys(keys);
     run([&] { reader_.search_commands.search_command(); });
+  }
+
+  // Keys as typed, through the command loop, until they run out.
+  void press(const std::vector<lumo::KeyCode>& keys) {
+    pc_.push_keys(keys);
+    run([&] { reader_.control.main_control(); });
   }
 
  private:

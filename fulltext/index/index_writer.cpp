@@ -97,6 +97,8 @@ void write_all(Database& db, const DocumentSource& source, const std::vector<Fil
   std::sort(plain_files.begin(), plain_files.end(),
             [](const IndexedDocument& a, const IndexedDocument& b) { return a.info.key < b.info.key; });
   for (std::size_t i = 0; i < plain_files.size(); ++i) insert(kPlainFileIds + static_cast<std::int64_t>(i), plain_files[i]);
+  // The words of all documents, for BM25's average length.
+  db.prepare("INSERT INTO meta VALUES('words', ?1)").bind(1, std::to_string(summary.words)).run();
   db.exec("COMMIT; INSERT INTO words(words) VALUES('optimize');");
 }
 

@@ -1,6 +1,7 @@
 // Writes the full-text index of a library: an SQLite database with
 //
-//   meta(key, value)        "format" = kIndexFormat
+//   meta(key, value)        "format" = kIndexFormat; "words" = the words of
+//                           all documents (an index without it is read too)
 //   files(name, present, size, mtime_ns)    the library's files as read
 //   docs(id, kind, volume, offset, file, title, user_copy, title_words)
 //   words(title, body)      FTS5, contentless, the "ascii" tokenizer over

@@ -64,6 +64,12 @@ std::string Statement::text(int column) const {
   return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
+std::span<const std::uint8_t> Statement::blob(int column) const {
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_.get(), column));
+  const int n = sqlite3_column_bytes(stmt_.get(), column);
+  return p ? std::span(p, static_cast<std::size_t>(n)) : std::span<const std::uint8_t>();
+}
+
 Database::Database(const std::filesystem::path& file, Mode mode) {
   sqlite3* db = nullptr;
   const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ class Statement {
   std::int64_t integer(int column) const;
   double real(int column) const;
   std::string text(int column) const;  // text or blob bytes
+  std::span<const std::uint8_t> blob(int column) const;  // valid until the next step
+  sqlite3_stmt* handle() const { return stmt_.get(); }
 
  private:
   struct Finalize {

@@ -1,16 +1,37 @@
-// The reader's bookmarks and saved-place file on any bytes: a file read as
-// sound must write back to the same bookmarks, and no file may crash the
-// reading or yield more than the bookmarks a file may hold.
+// The reader's bookmarks and saved-place files on any bytes: a file read as
+// sound must write back to the same bookmarks (or the same place and
+// histories), and no file may crash the reading or yield more than the
+// bookmarks a file may hold.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "reader/commands/bookmark_file.h"
+#include "reader/commands/place_file.h"
+
+namespace {
+
+constexpr std::string_view kLibrary = "/lib/lumo.cfg";
+
+// A saved place read as sound writes a text that reads back to itself.
+void check_place(const std::string& text) {
+  using namespace lumo;
+  KeptPlace read;
+  if (PlaceFile::parse(text, kLibrary, read) != PlaceFile::Read::ok) return;
+  for (const KeptRing* ring : {&read.back, &read.up, &read.forward})
+    if (ring->count < -1 || ring->count > kHistorySize || ring->next < 0 || ring->next >= kHistorySize) std::abort();
+  const std::string written = PlaceFile::format(kLibrary, read);
+  KeptPlace again;
+  if (PlaceFile::parse(written, kLibrary, again) != PlaceFile::Read::ok) std::abort();
+  if (PlaceFile::format(kLibrary, again) != written) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumo;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  constexpr std::string_view kLibrary = "/lib/lumo.cfg";
+  check_place(text);
   std::vector<Bookmark> read;
   if (BookmarkFile::parse(text, kLibrary, read) != BookmarkFile::Read::ok) {
     if (!read.empty()) std::abort();  // a refused file gives nothing

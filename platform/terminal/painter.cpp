@@ -193,8 +193,8 @@ void Painter::draw_border(std::uint8_t color) {
 void Painter::set_size(int rows, int cols) {
   rows_ = std::max(rows, 1);
   cols_ = std::max(cols, 1);
-  top_ = too_small() ? 0 : (rows_ - kScreenRows) / 2;
-  left_ = too_small() ? 0 : (cols_ - kScreenCols) / 2;
+  top_ = too_small() || !centred_ ? 0 : (rows_ - kScreenRows) / 2;
+  left_ = too_small() || !centred_ ? 0 : (cols_ - kScreenCols) / 2;
   valid_ = false;
 }
 

@@ -2,8 +2,9 @@
 // sending only the cells that changed since the last paint, so that a whole
 // repaint leaves in one write.
 //
-// On a bigger terminal the 80x25 screen stands in the middle and the rest
-// shows the border colour, as a PC screen in a larger window:
+// On a bigger terminal the 80x25 screen stands in the middle (or, when not
+// centred, at the top left) and the rest shows the border colour, as a PC
+// screen in a larger window:
 //
 //   +------------------------------+
 //   |  border   (top_ rows)        |
@@ -42,6 +43,9 @@ class Painter {
 
   // The terminal's size; the next paint sends everything.
   void set_size(int rows, int cols);
+  // Whether a bigger terminal shows the screen in its middle (the default)
+  // or at its top left; takes effect at the next set_size.
+  void set_centred(bool centred) { centred_ = centred; }
   // Whether the terminal is smaller than 80x25 (only the notice is shown).
   bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
   // The notice of a terminal too small: "lumo needs ...; this one is 70 x 20".
@@ -78,6 +82,7 @@ class Painter {
   int cols_ = kScreenCols;
   int top_ = 0;   // the terminal row and column of the screen's top left cell
   int left_ = 0;
+  bool centred_ = true;
 
   std::string out_;
   std::array<std::uint16_t, kScreenRows * kScreenCols> shown_{};  // character | attribute << 8

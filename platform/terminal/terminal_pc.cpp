@@ -90,6 +90,7 @@ bool TerminalPc::start() {
                                ? color_depth_for(true, caps_->color_count)
                                : ColorDepth::kMonochrome;
   painter_ = std::make_unique<Painter>(*caps_, utf8, depth);
+  painter_->set_centred(centred_);
 
   // What a fatal signal writes to leave full-screen mode.
   const std::string restore = std::string(kMetaEscapeOff) + caps_->line_drawing_off + caps_->plain +

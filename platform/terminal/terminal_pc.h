@@ -32,6 +32,9 @@ class TerminalPc : public Pc {
   // the terminal is already taken.
   bool start();
   const std::string& error() const { return error_; }
+  // Whether a terminal bigger than 80x25 shows the screen in its middle (the
+  // default) or at its top left; given before the terminal is taken.
+  void set_centred(bool centred) { centred_ = centred; }
 
   KeyCode read_key() override;
   bool key_waiting() override;
@@ -78,6 +81,7 @@ class TerminalPc : public Pc {
   std::unique_ptr<Painter> painter_;
   std::optional<KeyCode> held_key_;  // taken from the decoder by key_waiting, not yet read
   bool answer_due_ = false;          // Alt-X came while the terminal was too small
+  bool centred_ = true;
 };
 
 }  // namespace lumo

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/commands/state_fields.h"
 #include "reader/service/docid.h"
 
 namespace lumo {
@@ -33,7 +34,7 @@ struct Bookmark {
 class BookmarkFile {
  public:
   static constexpr std::size_t kMaxBookmarks = 1000;
-  static constexpr std::size_t kMaxText = 200;  // longest name or title kept
+  static constexpr std::size_t kMaxText = StateFields::kMaxText;  // longest name or title kept
   static constexpr std::uint32_t kMaxLine = 10'000'000;
 
   enum class Read { ok, damaged, foreign };

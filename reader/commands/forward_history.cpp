@@ -7,6 +7,10 @@ void ForwardHistory::push(const ViewRecord& left) {
   if (ring_.count < kHistorySize) ++ring_.count;
 }
 
-bool ForwardHistory::pop(ViewRecord& out) { return ring_.take_newest(out); }
+bool ForwardHistory::pop(ViewRecord& out) {
+  while (ring_.take_newest(out))
+    if (out.mode != 0) return true;
+  return false;
+}
 
 }  // namespace lumo

@@ -13,10 +13,16 @@ namespace lumo {
 class ForwardHistory {
  public:
   void push(const ViewRecord& left);
-  // The newest view into `out`; false when none is left.
+  // The newest view into `out`, passing over empty slots; false when none
+  // is left.
   bool pop(ViewRecord& out);
   void clear() { ring_.count = 0; }
   int count() const { return ring_.count; }
+
+  // The ring as it stands, to be kept across runs and put back; a view that
+  // could not be brought back is put back as an empty slot.
+  const HistoryRing& ring() const { return ring_; }
+  void restore(const HistoryRing& ring) { ring_ = ring; }
 
  private:
   HistoryRing ring_{.slots = {}, .count = 0, .next = 0};

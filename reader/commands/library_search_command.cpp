@@ -93,6 +93,7 @@ void LibrarySearchCommand::search_library() {
     screen_.show_message("The library cannot be searched.");
     return;
   }
+  index_use_ = found.index;
   std::string stale = found.index == fulltext::IndexUse::OutOfDate ? " Library index out of date." : "";
   // A damaged volume is passed over, never the end of the reader.
   if (found.results.failed_parts > 0) stale += " Some volumes could not be read.";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fulltext/index/library_search.h"
 #include "fulltext/query.h"
 #include "fulltext/search_results.h"
 #include "platform/pc.h"
@@ -52,6 +53,8 @@ class LibrarySearchCommand {
   void open_selected();
 
   const fulltext::SearchResults& results() const { return results_; }
+  // How the last search was answered: from the index, or by reading the library.
+  fulltext::IndexUse index_use() const { return index_use_; }
 
  private:
   // The words typed; false when cancelled.
@@ -73,6 +76,7 @@ class LibrarySearchCommand {
   fulltext::Query query_;
   fulltext::SearchResults results_;
   bool searched_ = false;
+  fulltext::IndexUse index_use_ = fulltext::IndexUse::None;
 };
 
 }  // namespace lumo

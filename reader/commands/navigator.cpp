@@ -97,6 +97,15 @@ void Navigator::restore_view() {
     viewer_.select_line(v.select_pos);
 }
 
+bool Navigator::resume_at(const ViewRecord& here, const ViewHistory& history, const ForwardHistory& forward) {
+  if (!document_.setupdoc(here.doc, false)) return false;
+  history_ = history;
+  forward_ = forward;
+  current_view_ = here;
+  restore_view();
+  return true;
+}
+
 // The history commands: back to the previous document (F6, "-") and up to
 // the last menu passed (Esc, "+").
 

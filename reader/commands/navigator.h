@@ -76,6 +76,10 @@ class Navigator {
   const ViewRecord& current_view() const { return current_view_; }
   const ViewHistory& history() const { return history_; }
   const ForwardHistory& forward_history() const { return forward_; }
+  // Where a run kept across runs goes on: the document of `here` shown as
+  // `here` describes it, with these histories; false (nothing changed) when
+  // it cannot be set up.
+  bool resume_at(const ViewRecord& here, const ViewHistory& history, const ForwardHistory& forward);
 
  private:
   int go_previous();

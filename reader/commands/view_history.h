@@ -71,6 +71,16 @@ class ViewHistory {
   int back_count() const { return back_.count; }
   int up_count() const { return up_.count; }
 
+  // The rings as they stand, to be kept across runs and put back. A slot
+  // whose view could not be brought back is put back empty (mode 0): going
+  // back passes over it, going up drops it, as either does with such a slot.
+  const HistoryRing& back_ring() const { return back_; }
+  const HistoryRing& up_ring() const { return up_; }
+  void restore(const HistoryRing& back, const HistoryRing& up) {
+    back_ = back;
+    up_ = up;
+  }
+
  private:
   HistoryRing back_;
   HistoryRing up_;

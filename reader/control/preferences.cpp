@@ -12,20 +12,27 @@ namespace {
 struct Known {
   std::string_view key;
   std::optional<bool> Preferences::*field;
+  bool Options::*option;  // the setting it gives
 };
 
 constexpr std::array<Known, 4> kKnown = {{
-    {"resume", &Preferences::resume},
-    {"cursor_follows_selection", &Preferences::cursor_follows_selection},
-    {"mouse", &Preferences::mouse},
-    {"center", &Preferences::center},
+    {"resume", &Preferences::resume, &Options::resume},
+    {"cursor_follows_selection", &Preferences::cursor_follows_selection, &Options::cursor_follows},
+    {"mouse", &Preferences::mouse, &Options::mouse},
+    {"center", &Preferences::center, &Options::center},
 }};
 
 }  // namespace
 
 void Preferences::apply_to(Options& options) const {
-  options.resume = options.resume || resume.value_or(false);
-  options.cursor_follows = options.cursor_follows || cursor_follows_selection.value_or(false);
+  const Options defaults;
+  for (const Known& known : kKnown) {
+    const std::optional<bool>& preferred = this->*known.field;
+    const bool given = std::find(options.settings_given.begin(), options.settings_given.end(), known.option) !=
+                           options.settings_given.end() ||
+                       options.*known.option != defaults.*known.option;
+    if (preferred && !given) options.*known.option = *preferred;
+  }
 }
 
 Preferences parse_preferences(std::string_view text, std::string_view file_name, std::vector<std::string>& problems) {

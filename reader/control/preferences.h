@@ -2,8 +2,9 @@
 //
 //   resume = true                     start where the last run left off
 //   cursor_follows_selection = true   the cursor on the selection
-//   mouse = false                     (kept for the mouse; not used yet)
-//   center = true                     (kept for the centred screen; not used yet)
+//   mouse = false                     the wheel and clicks
+//   center = true                     the screen centred in a larger terminal
+//                                     (false: at its top left)
 //
 // Read before the terminal is taken, so that what is wrong in it can be told
 // on the standard error; an unknown key or a bad value is told and ignored.
@@ -25,7 +26,9 @@ struct Preferences {
   std::optional<bool> mouse;
   std::optional<bool> center;
 
-  // The preferences under the options given: an option given wins.
+  // The preferences under the options given: a setting the command line
+  // named (--mouse or --no-mouse), or one already away from its default,
+  // wins over the file.
   void apply_to(Options& options) const;
 };
 

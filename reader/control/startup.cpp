@@ -14,12 +14,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   for (const std::string& arg : args) {
     if (arg.starts_with("--")) {
-      const LongOption* option = find_long_option(arg);
-      if (option == nullptr) {
+      if (!apply_long_option(arg, parsed.options)) {
         parsed.invalid_option = arg;
         return parsed;
       }
-      option->apply(parsed.options);
     } else if (arg.starts_with('/') && names_library_file(arg)) {
       parsed.options.base_name = arg;
     } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {

@@ -23,8 +23,13 @@ struct Options {
   bool show_help = false;
   bool show_version = false;
   bool list_libraries = false;
+  // On/off settings: a long option and its "--no-" form, or the preferences.
   bool resume = false;          // --resume: start at the place saved at the last exit
   bool cursor_follows = false;  // --cursor-follows: the cursor on the selection
+  bool mouse = false;           // --mouse: the wheel and clicks
+  bool center = true;           // --center: the screen centred in a larger terminal
+  // The settings the command line named, which the preferences leave alone.
+  std::vector<bool Options::*> settings_given{};
 };
 
 // The result of reading the command line: the options, or the argument that

@@ -51,8 +51,10 @@ constexpr std::string_view kKeys =
 std::string usage_text() {
   std::string text(kHead);
   for (const LongOption& option : long_options()) {
-    std::string line = "  " + std::string(option.name);
-    line.resize(std::max<std::size_t>(line.size() + 1, 18), ' ');
+    std::string line = "  " + long_option_spelling(option);
+    // A spelling too long for the column has its help on the next line.
+    if (line.size() >= 18) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + 18 : 18, ' ');
     text += line + std::string(option.help) + "\n";
   }
   text += kKeys;

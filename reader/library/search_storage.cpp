@@ -4,10 +4,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "fulltext/name_directory.h"
 #include "platform/ascii.h"
 #include "reader/library/volume_bytes.h"
 #include "reader/library/volume_format.h"
-#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -24,36 +24,6 @@ std::optional<std::string> user_twin(const std::string& volume) {
   const auto dot = volume.find('.');
   if (dot == std::string::npos) return std::nullopt;
   return volume.substr(0, dot + 1) + kUserTwinExtension;
-}
-
-// The slots of a volume's name directory; throws when the directory is damaged.
-std::size_t directory_slots(fulltext::StoredBytes& v) {
-  if (v.size() < static_cast<std::uint64_t>(DOC_AREA_BASE)) throw std::runtime_error("shorter than its directory");
-  const std::uint32_t length = get_be32(v.read(kDirectoryLengthField, 4).data());
-  if (length < 6 || (length - 2) / 4 > static_cast<std::uint32_t>(DOC_AREA_BASE - kDirectorySlots) / 4)
-    throw std::runtime_error("bad name directory length");
-  return (length - 2) / 4;
-}
-
-// Calls visit(offset, status, name) along the chain of slot s until it
-// returns true; a chain that leaves the file or comes back ends there.
-template <class F>
-void walk_chain(fulltext::StoredBytes& v, std::size_t s, F&& visit) {
-  const std::uint64_t area = v.size() - DOC_AREA_BASE;
-  std::set<std::uint32_t> seen;
-  std::uint32_t p = get_le32(v.read(kDirectorySlots + 4 * s, 4).data());
-  while (p != 0 && p < area && area - p >= kEntryHeaderSize && seen.insert(p).second) {
-    const auto got = v.read(DOC_AREA_BASE + std::uint64_t{p}, kEntryHeaderSize);
-    const std::vector<std::uint8_t> entry(got.begin(), got.end());
-    const std::uint32_t l = get_be32(entry.data() + kEntryRecordLength);
-    if (l > kNameRecordOverhead && l - kNameRecordOverhead <= kDirectoryBufferSize &&
-        l - kNameRecordOverhead <= area - p - kEntryHeaderSize) {
-      const auto stored = v.read(DOC_AREA_BASE + std::uint64_t{p} + kEntryHeaderSize, l - kNameRecordOverhead);
-      const std::string name(up_to_nul(std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size())));
-      if (visit(p, entry[kEntryStatus], name)) return;
-    }
-    p = get_be32(entry.data() + kEntryNext);
-  }
 }
 
 }  // namespace
@@ -75,9 +45,9 @@ SearchStorage::SearchStorage(const LibraryConfig& config, const FileSystem& file
 
   if (auto users = open_user_file()) {
     try {
-      for (std::size_t s = 0, slots = directory_slots(*users); s < slots; ++s)
-        walk_chain(*users, s, [&](std::uint32_t p, std::uint8_t status, const std::string& name) {
-          if (status != kDeletedStatus) user_copies_.emplace(lower(name), p);
+      for (std::size_t s = 0, slots = fulltext::directory_slots(*users); s < slots; ++s)
+        fulltext::walk_chain(*users, s, [&](const fulltext::DirectoryEntry& e) {
+          if (static_cast<std::uint8_t>(e.status) != kDeletedStatus) user_copies_.emplace(lower(e.name), e.offset);
           return false;
         });
     } catch (const std::exception&) {
@@ -131,9 +101,8 @@ bool SearchStorage::in_library(const std::string& name) const {
     if (!bytes) continue;
     bool found = false;
     try {
-      walk_chain(*bytes, name_hash(name) % directory_slots(*bytes), [&](std::uint32_t, std::uint8_t, const std::string& n) {
-        return found = ascii_iequal(n, name);
-      });
+      fulltext::walk_chain(*bytes, name_hash(name) % fulltext::directory_slots(*bytes),
+                           [&](const fulltext::DirectoryEntry& e) { return found = ascii_iequal(e.name, name); });
     } catch (const std::exception&) {
       continue;  // a damaged volume holds no name that can be opened
     }

@@ -23,9 +23,6 @@
 
 namespace lumo {
 
-// The users' copies of library documents, which set-up shows in their place.
-inline constexpr std::string_view kUserFile = "norvale.usr";
-
 class SearchStorage : public fulltext::LibraryStorage {
  public:
   SearchStorage(const LibraryConfig& config, const FileSystem& files);

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace lumo {
 
@@ -41,6 +42,9 @@ inline constexpr std::size_t kDirectoryBufferSize = 64;
 inline constexpr std::size_t kMaxVolumeName = 39;
 inline constexpr const char* kPackedMarker = ".ddb_packed";
 inline constexpr const char* kUserTwinExtension = "usr";
+
+// The users' copies of library documents, which set-up shows in their place.
+inline constexpr std::string_view kUserFile = "norvale.usr";
 
 // The handle that stands for the in-memory document.
 inline constexpr int MEMDOC_HANDLE = 0x7FFF;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "reader/library/volume_format.h"
 #include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 #include "reader/text/document_header.h"
@@ -15,8 +16,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr std::string_view kUserFile = "norvale.usr";
 
 bool all_zero(const DocId& d) {
   return std::all_of(d.bytes.begin(), d.bytes.end(), [](std::uint8_t b) { return b == 0; });

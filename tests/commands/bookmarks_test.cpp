@@ -156,6 +156,22 @@ TEST_F(BookmarkCommands, ADamagedStateFileIsIgnoredWithAMessage) {
   EXPECT_EQ(again->pc.row_trimmed(2), "A title  (A, line 1)");
 }
 
+// A name is looked up as it was kept: one that the lookup would read as a
+// volume qualifier is no document's name, never a fault of the reader.
+TEST_F(BookmarkCommands, ABookmarkNamedLikeAQualifierIsNotLookedUp) {
+  library();
+  start();
+  const std::string path = t.reader.bookmarks.state_file();
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << "lumo bookmarks 1\nlibrary " << fs::canonical(dir.path() / "lumo.cfg").string()
+                      << "\nV\t1\t1\t\t(vol\t0\tBroken\nV\t1\t1\t\t*(vol\t0\tStarred\n";
+  for (const KeyCode down : {key::Home, key::Down}) {
+    press({key::AltB, down, key::Enter});
+    ASSERT_FALSE(exit_status) << "no internal error";
+    EXPECT_EQ(message(), "This bookmark's document is no longer in the library.");
+  }
+}
+
 TEST_F(BookmarkCommands, ALibraryBindingOnCtrlBWins) {
   hdx::Library lib = one_volume({{.name = "A", .text = "Document A.\n"}, {.name = "C", .text = "Document C.\n"}}, "A");
   lib.keys = {{key::CtrlB, "**C"}, {key::AltB, "**C"}};

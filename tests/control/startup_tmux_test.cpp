@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/tmux_session.h"
@@ -114,6 +115,40 @@ TEST_F(StartupInTmux, AbsolutePathIsTheLibrary) {
     exit_lumo();
     EXPECT_EQ(standard_error(), "") << given;
   }
+}
+
+// The center preference in a terminal larger than the screen: false puts
+// the screen at the top left, and --center on the command line wins over it.
+TEST_F(StartupInTmux, CenterPreferenceAndItsOption) {
+  install_info_library();
+  fs::create_directories(home_ / ".config/lumo");
+  std::ofstream(home_ / ".config/lumo/lumo.toml") << "center = false\n";
+  // Where the first "Garden" stands in the pane once the pane is 100 x 29.
+  const auto garden_after_resize = [&](const std::string& args) -> std::pair<int, std::size_t> {
+    start_in(elsewhere_, args);
+    wait_for("Garden");
+    tmux_->tmux("resize-window -x 100 -y 29");
+    std::pair<int, std::size_t> at{-1, std::string::npos};
+    EXPECT_TRUE(tmux_->wait_for([&](const std::vector<std::string>& rows) {
+      // Repainted at the new size: the bottom row shows the border colour.
+      if (rows.size() != 29) return false;
+      const auto cells = tmux_->cells();
+      if (cells.size() != 29 || cells[28].empty() || cells[28][0].bg < 0) return false;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (const std::size_t col = rows[r].find("Garden"); col != std::string::npos) {
+          at = {static_cast<int>(r), col};
+          return true;
+        }
+      return false;
+    })) << tmux_->tmux("capture-pane -p");
+    exit_lumo();
+    return at;
+  };
+  const auto top_left = garden_after_resize("info");
+  const auto centred = garden_after_resize("--center info");
+  EXPECT_EQ(standard_error(), "");
+  EXPECT_EQ(centred.first, top_left.first + 2) << "two rows of border above the centred screen";
+  EXPECT_EQ(centred.second, top_left.second + 10) << "ten columns of border left of it";
 }
 
 TEST_F(StartupInTmux, NoLibraryNamesThePlacesOnStandardError) {

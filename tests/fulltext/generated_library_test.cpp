@@ -8,6 +8,7 @@
 
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
+#include "fulltext/index/sqlite_handle.h"
 #include "fulltext/library_scan.h"
 #include "fulltext/stored_library.h"
 #include "index/library_folder.h"
@@ -55,9 +56,15 @@ TEST(GeneratedLibrary, TheIndexGivesTheScansHitsInTheScansOrder) {
   const fulltext::StoredLibrary folder(files);
   const auto path = fulltext::index_path_for(config);
   fulltext::write_index(folder, files.stamps(folder.plain_file_names()), path);
+  // An index written before it recorded its count of words: the lengths are counted when searched.
+  const auto uncounted = dir.path() / "uncounted.fts";
+  std::filesystem::copy_file(path, uncounted);
+  fulltext::Database(uncounted, fulltext::Database::Mode::Create).exec("DELETE FROM meta WHERE key = 'words'");
   auto index = fulltext::LibraryIndex::open(path);
+  auto uncounted_index = fulltext::LibraryIndex::open(uncounted);
   const fulltext::StoredLibrary sliced(files, 16 << 10);  // every volume read in several slices
   EXPECT_GT(sliced.part_count(), folder.part_count());
+  // Words in nearly every document and in a few: the rows' lengths read in one pass and one by one.
   for (const char* typed : {"w0x", "w1", "w3", "w7x", "w50", "w398", "w2 w5", "w0x w1 w2", "\"w0x w1\"", "\"w3 w3\"",
                             "w10 \"w1 w0x\"", "w14x w21x", "d1x3", "nothing"}) {
     const auto q = fulltext::Query::parse(typed);
@@ -65,6 +72,9 @@ TEST(GeneratedLibrary, TheIndexGivesTheScansHitsInTheScansOrder) {
       const auto from_index = index.search(q, folder, {.max_hits = max_hits});
       const auto from_scan = fulltext::scan_library(folder, q, {.max_hits = max_hits});
       EXPECT_EQ(fulltext_test::describe(from_index), fulltext_test::describe(from_scan)) << typed;
+      EXPECT_EQ(fulltext_test::describe(uncounted_index.search(q, folder, {.max_hits = max_hits})),
+                fulltext_test::describe(from_scan))
+          << typed;
       EXPECT_EQ(fulltext_test::describe(fulltext::scan_library(sliced, q, {.max_hits = max_hits})),
                 fulltext_test::describe(from_scan))
           << typed;

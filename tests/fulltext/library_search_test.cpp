@@ -9,6 +9,7 @@
 #include "fulltext/index/index_writer.h"
 #include "fulltext/index/library_index.h"
 #include "fulltext/index/library_search.h"
+#include "fulltext/index/sqlite_handle.h"
 #include "fulltext/library_scan.h"
 #include "fulltext/stored_library.h"
 #include "index/library_folder.h"
@@ -19,37 +20,8 @@ namespace {
 using fulltext::DocumentKey;
 using fulltext::Query;
 using fulltext_test::describe;
+using fulltext_test::small_library;
 using fulltext_test::titles;
-
-hdx::Library small_library() {
-  hdx::Library lib;
-  lib.entry = "Printing";
-  lib.keys.push_back({hdx::key_code("F3"), "@contents.lst"});
-  lib.add_domain("user", "Printing").add_volume(0, "norvale.ddb");
-  auto& help = lib.add_domain("help", "Printing").add_volume(1, "help.ddb_packed");
-  help.add_document({.name = "Printing", .text = "[Printing]\n\nPress F5 to print the document.\n"});
-  help.add_document({.name = "Manual", .text = "printing printing printing\n"});
-  help.add_document({.name = "Other",
-                     .text = "[Other]\n\nThis page mentions printing once, among many other words\n"
-                             "that make it long and thin out the one it holds.\n"});
-  help.add_document({.name = "Hint", .kind = hdx::Kind::Menu, .links = {{"K9", "Manual"}},
-                     .text = "[Hint]\n\n  <K9> Kiwi page\n"});
-  help.add_document({.name = "Topics", .kind = hdx::Kind::Index, .text = "[Topics]\n\n- Apples -> Manual\n"});
-  help.add_document({.name = "Notes", .text = "nothing to see\n"});
-  help.add_document({.name = "Hidden", .text = ".Fsecret print words\nvisible\n.Q\nhidden tail\n"});
-  auto& more = lib.add_domain("more", "Files").add_volume(2, "more.ddb");
-  more.add_document({.name = "Files", .text = "To open a door, knock.\nThe open file stays open.\n"});
-  more.add_document({.name = "Reverse", .text = "A file you open is yours.\n"});
-  more.add_document({.name = "Split", .text = "please open\nfile now\n"});
-  more.add_document({.name = "Printing tips", .text = "printing printing printing printing\n"});
-  more.add_document({.name = "Fables", .text = "\u00e6sop and \u00c6SOP\n"});
-  lib.user_documents.push_back({.name = "Notes", .text = "zebra stripes\n"});
-  lib.user_documents.push_back({.name = "Diary", .text = "my own kumquat\n"});
-  lib.plain_files.push_back({.name = "contents.lst", .contents = true, .title = "Plain files",
-                             .text = "- Chapter one -> ch1.txt\n"});
-  lib.plain_files.push_back({.name = "ch1.txt", .text = "Line one\nA quokka lives here.\n"});
-  return lib;
-}
 
 class SmallLibrary : public ::testing::Test {
  protected:
@@ -218,6 +190,23 @@ TEST_F(SmallLibrary, TheSearchUsesTheIndexOnlyWhileItMatchesTheLibrary) {
   r = search();
   EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable);
   EXPECT_EQ(describe(r.results), scanned);
+
+  // Each damage in a fresh index: a count of words that is no number, lengths
+  // cut inside a number or running past what a length can hold, none at all.
+  for (const char* damage : {"UPDATE meta SET value = '12x' WHERE key = 'words'",
+                             "UPDATE meta SET value = '' WHERE key = 'words'",
+                             "UPDATE words_docsize SET sz = x'81'",
+                             "UPDATE words_docsize SET sz = x'8f8f8f8f8f8f8f8f8f'",
+                             "UPDATE words_docsize SET sz = x'8fffffff7f8fffffff7f'",
+                             "DELETE FROM words_docsize"}) {
+    std::filesystem::remove(path);
+    const hdx::LibraryFolder now_files(config_);  // stamped as the files are since the change above
+    fulltext::write_index(folder, now_files.stamps(folder.plain_file_names()), path);
+    fulltext::Database(path, fulltext::Database::Mode::Create).exec(damage);
+    r = search();
+    EXPECT_EQ(r.index, fulltext::IndexUse::Unreadable) << damage;
+    EXPECT_EQ(describe(r.results), scanned) << damage;
+  }
 }
 
 TEST_F(SmallLibrary, AnIndexIsWrittenWholeOrNotAtAll) {

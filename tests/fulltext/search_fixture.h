@@ -12,6 +12,14 @@
 
 namespace fulltext_test {
 
+// A small library whose ranking is known: packed and plain volumes, title
+// hits, a users' copy and a users' own document, a contents list and its
+// plain file, markup and hidden link data, ae and AE.
+hdx::Library small_library();
+// The same with a long packed document (a word on its last line), an accented
+// title and a second users' own document.
+hdx::Library small_library_and_more();
+
 // Writes `lib` as lumo.cfg and its files; returns the configuration's path.
 std::filesystem::path write(const hdx::Library& lib, const probe::TempDir& dir);
 

@@ -10,6 +10,7 @@
 
 #include "hdx/library.h"
 #include "platform/key_codes.h"
+#include "tests/hdxbuild/hdxbuild_run.h"
 #include "tests/hdxbuild/imported_library_walk.h"
 
 namespace lumo::testing {
@@ -143,10 +144,11 @@ TEST_F(ImportInfoCorpus, CoreutilsMenuReachesLsInvocation) {
   EXPECT_TRUE(screen_has("'ls': List directory contents")) << screen();
 
   // The library turns back into sources that build again.
-  std::string out;
   const std::string sources = (dir.path() / "sources").string();
-  ASSERT_EQ(run_hdxbuild("extract " + (dir.path() / "info.cfg").string() + " -o " + sources, out), 0) << out;
-  EXPECT_EQ(run_hdxbuild("check " + sources, out), 0) << out;
+  const probe::Outcome extracted = probe::run_hdxbuild("extract " + (dir.path() / "info.cfg").string() + " -o " + sources);
+  ASSERT_EQ(extracted.status, 0) << extracted.output;
+  const probe::Outcome checked = probe::run_hdxbuild("check " + sources);
+  EXPECT_EQ(checked.status, 0) << checked.output;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "import/man_child.h"
 #include "import/man_pages.h"
-#include "import_man_walk.h"
+#include "tests/support/reader_walk.h"
 
 namespace lumo::testing {
 namespace {
@@ -54,8 +54,8 @@ TEST(ImportManCorpus, EveryEnglishPageOfThisMachine) {
   const auto checked = hdxbuild({"check", sources.string()});
   EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err.substr(0, 2000);
 
-  ManWalk w;
-  w.start(lib);
+  ReaderWalk w;
+  w.start_in(lib, Options{.base_name = "man"});
   ASSERT_EQ(w.title(), " Manual pages") << w.screen();
   w.type("a");
   ASSERT_EQ(w.title(), " All manual pages") << w.screen();

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "import/man_child.h"
-#include "import_man_walk.h"
+#include "tests/support/reader_walk.h"
 
 namespace lumo::testing {
 namespace {
@@ -32,7 +32,7 @@ bool have_man() {
   return r.started && r.exit_status == 0;
 }
 
-class ImportMan : public ::testing::Test, public ManWalk {
+class ImportMan : public ::testing::Test, public ReaderWalk {
  protected:
   void SetUp() override {
     if (!have_man()) GTEST_SKIP() << "man (man-db) is not installed: scripts/install-deps.sh installs it";
@@ -79,7 +79,7 @@ TEST_F(ImportMan, ReportsCountsAndNamesThePagesLeftOut) {
 
 TEST_F(ImportMan, TheIndexFindsAPageAndItsLinksLeadOnAndBack) {
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
-  start(work.path() / "lib");
+  start_in(work.path() / "lib", Options{.base_name = "man"});
   ASSERT_EQ(title(), " Manual pages");
   press({key::F1});
   EXPECT_EQ(title(), " Reading the manual pages") << "F1 shows the library's own help";

@@ -4,40 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "tests/support/test_reader.h"
+#include "tests/support/reader_walk.h"
 
 namespace lumo::testing {
 
-// Runs hdxbuild with `args` (its output folder given by the caller); returns
-// the exit status and keeps what it printed in `output`.
-int run_hdxbuild(const std::string& args, std::string& output);
+// The test's folder, the current one while the test runs; made before the walk.
+struct ImportFolder {
+  TempDir dir{true};
+};
 
-class ImportedLibraryWalk : public ::testing::Test {
+class ImportedLibraryWalk : public ::testing::Test, public ImportFolder, public ReaderWalk {
  protected:
   // Imports with `args` into the test's folder and starts lumo on `base`.
   void import_and_start(const std::string& args, const std::string& base);
-  void press(const std::vector<KeyCode>& keys);
-  // Types a link's label as a reader would.
-  void type(const std::string& label);
   // The label of the link mark whose text follows it on the screen ("<B>Watering").
   std::string label_before(const std::string& text) const;
-  std::string row(int r) const { return t.pc.row_trimmed(r); }
-  std::string message() const { return t.pc.row_text(24).substr(1, 60); }
-  bool screen_has(std::string_view text) const { return t.pc.screen_text().find(text) != std::string::npos; }
-  std::string screen() const { return t.pc.screen_text(); }
 
-  TempDir dir{true};
-  TestReader t;
   std::string output;  // what the importer printed
-
- private:
-  void run(const std::function<void()>& body);
-  bool ended_ = false;
 };
 
 }  // namespace lumo::testing

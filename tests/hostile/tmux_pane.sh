@@ -29,20 +29,25 @@ fail() {
   exit 1
 }
 
-# Polls (up to 10 seconds) until the command succeeds.
+# Polls until the command succeeds, for up to $wait_seconds of the clock
+# (60 unless set): a machine under heavy load may take many seconds to run
+# a shell command in the pane, and only a command that never succeeds fails.
+wait_seconds=${LUMO_TMUX_WAIT_SECONDS:-60}
 wait_until() {
   what=$1
   shift
-  i=0
-  while [ $i -lt 100 ]; do
+  deadline=$(($(date +%s) + wait_seconds))
+  while :; do
     "$@" && return 0
+    [ "$(date +%s)" -lt "$deadline" ] || fail "$what"
     sleep 0.1
-    i=$((i + 1))
   done
-  fail "$what"
 }
 on_screen() { screen | grep -F -q -- "$1"; }
 pane_is() { [ "$(pane "$1")" = "$2" ]; }
+# The shell waits for a command: its prompt is the last line shown. Keys
+# typed before that would be echoed ahead of the prompt.
+prompt_shown() { [ "$(screen | sed '/^$/d' | tail -n 1)" = "ready>" ]; }
 
 # The shell in the pane, in the library's folder, with PATH as given; the
 # reader's state and preferences live in the test's folder, never the real home.

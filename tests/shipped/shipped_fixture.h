@@ -5,43 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "platform/headless/scripted_run.h"
-#include "tests/support/test_reader.h"
+#include "tests/support/reader_walk.h"
 
 namespace lumo::testing {
 
 // A reader over the scripted PC, started on the library in the current folder.
-class ShippedSession {
- public:
-  // Starts the reader on the library and runs the keys.
-  void start(const std::vector<KeyCode>& keys = {}) {
-    t.pc.push_keys(keys);
-    run([&] { t.reader.startup.run(Options{}); });
-  }
-  void press(const std::vector<KeyCode>& keys) {
-    ASSERT_FALSE(ended_) << "the reader has ended";
-    t.pc.push_keys(keys);
-    run([&] { t.reader.control.main_control(); });
-  }
-  std::string row(int r) const { return t.pc.row_trimmed(r); }
-  std::string message() const { return t.pc.row_text(24).substr(1, 54); }
-  bool screen_has(std::string_view text) const { return t.pc.screen_text().find(text) != std::string::npos; }
-  std::string title() const { return row(0); }
-  bool ended() const { return ended_; }
-
-  TestReader t;
-
- private:
-  void run(const std::function<void()>& body) {
-    if (run_scripted(body).exited()) ended_ = true;
-  }
-  bool ended_ = false;
-};
+using ShippedSession = ReaderWalk;
 
 // The library copied into a fresh folder that is the current one while it
 // lives.

@@ -203,6 +203,31 @@ TEST(Painter, ScreenCentredInTheBorderOnABiggerTerminal) {
   EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[8;16H\033[m\033[37m\033[40mX\033[13;26H");
 }
 
+// Not centred: on the same 29 x 90 terminal the screen starts at row 1,
+// column 1, and the border fills the ten columns right of each screen row
+// and the four rows below it.
+TEST(Painter, ScreenAtTheTopLeftWhenNotCentred) {
+  const TerminalCaps caps = ansi_terminal();
+  Painter painter(caps, true, ColorDepth::kEight);
+  painter.set_centred(false);
+  painter.set_size(29, 90);
+  VideoMemory video = blank_screen();
+  put(video, 0, 0, 'A', 0x07);
+  put(video, 24, 79, 'Z', 0x07);
+  const std::string out(painter.paint(video, 1, 10, 20));
+  EXPECT_NE(out.find("\033[m\033[37m\033[40mA"), std::string::npos);
+  EXPECT_EQ(out.find("\033[3;6H"), std::string::npos) << "nothing at the centred place";
+  EXPECT_NE(out.find("\033[25;1H" + std::string(79, ' ') + "Z"), std::string::npos) << "the bottom right cell";
+  EXPECT_EQ(out.substr(out.size() - 8), "\033[11;21H") << "the cursor where the screen puts it";
+  const std::size_t blue = out.find("\033[44m");
+  ASSERT_NE(blue, std::string::npos);
+  EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(blue), out.end(), ' '), 4 * 90 + 25 * 10);
+  // Right of the first row without a move: the cursor stands there after its 80 cells.
+  EXPECT_EQ(out.find("\033[44m          \033[2;81H          \033[3;81H"), blue) << "beside the first rows";
+  put(video, 5, 10, 'X', 0x07);
+  EXPECT_EQ(painter.paint(video, 1, 10, 20), "\033[6;11H\033[m\033[37m\033[40mX\033[11;21H");
+}
+
 // Smaller than 80x25 in either direction: the notice alone, centred and
 // broken at blanks where the terminal is narrow; nothing of the screen, and
 // no bytes while the screen changes.

@@ -1,8 +1,8 @@
 #include "index/library_folder.h"
 
 #include <algorithm>
-#include <set>
 
+#include "fulltext/name_directory.h"
 #include "hdx/format.h"
 #include "hdx/library.h"
 #include "hdx/trailer.h"
@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
 // Letters A-Z in small letters: names are compared without their case.
 std::string lower(std::string s) {
   for (char& c : s)
@@ -33,35 +26,6 @@ std::string lower(std::string s) {
 std::string user_twin(const std::string& file) {
   const auto dot = file.find('.');
   return dot == std::string::npos ? std::string() : file.substr(0, dot + 1) + "usr";
-}
-
-std::size_t directory_slots(VolumeFile& v, const std::string& file) {
-  if (v.size() < kDocAreaBase) throw BuildError(file + ": damaged volume: shorter than its name directory");
-  const auto head = v.read(12, 4);
-  const std::uint32_t length = be32(head, 0);
-  if (length < 6 || (length - 2) / 4 > (kDocAreaBase - 18) / 4)
-    throw BuildError(file + ": damaged volume: bad name directory length");
-  return (length - 2) / 4;
-}
-
-// Calls visit(offset, status letter, name) along the chain that starts at
-// slot s; a chain that leaves the file or loops ends there.
-template <class F>
-void walk_chain(VolumeFile& v, std::size_t s, F&& visit) {
-  const std::uint64_t area = v.size() - kDocAreaBase;
-  std::set<std::uint32_t> seen;
-  for (std::uint32_t p = le32(v.read(18 + 4 * s, 4), 0); p != 0 && p < area && area - p >= 50 && seen.insert(p).second;) {
-    const auto entry = v.read(kDocAreaBase + p, 50);
-    const std::vector<std::uint8_t> e(entry.begin(), entry.end());
-    const std::uint32_t l = be32(e, 10);
-    if (l >= 37 && l - 36 <= area - p - 50) {
-      const auto stored = v.read(kDocAreaBase + p + 50, l - 36);
-      std::string name(stored.begin(), stored.end());
-      name.resize(std::min(name.size(), name.find('\0')));
-      if (visit(p, static_cast<char>(e[5]), name)) return;
-    }
-    p = be32(e, 16);
-  }
 }
 
 }  // namespace
@@ -121,14 +85,16 @@ LibraryFolder::LibraryFolder(const fs::path& config) : dir_(config.parent_path()
   if ((user_file_ = find(lib.user_file))) {
     try {
       VolumeFile users(*user_file_, false);
-      for (std::size_t s = 0, slots = directory_slots(users, lib.user_file); s < slots; ++s)
-        walk_chain(users, s, [&](std::uint32_t p, char status, const std::string& name) {
-          if (status != 'd') user_copies_.emplace(lower(name), p);
+      for (std::size_t s = 0, slots = fulltext::directory_slots(users); s < slots; ++s)
+        fulltext::walk_chain(users, s, [&](const fulltext::DirectoryEntry& e) {
+          if (e.status != 'd') user_copies_.emplace(lower(e.name), e.offset);
           return false;
         });
-    } catch (const BuildError& e) {
+    } catch (const std::exception& e) {
       // The library's own documents are searched all the same.
-      warnings_.push_back(std::string(e.what()) + "; its users' copies are not searched");
+      std::string what = e.what();
+      if (what.rfind(user_file_->string(), 0) != 0) what = lib.user_file + ": " + what;
+      warnings_.push_back(what + "; its users' copies are not searched");
     }
   }
 
@@ -185,8 +151,8 @@ bool LibraryFolder::in_library(const std::string& name) const {
     if (v.number == 0 || !v.path) continue;
     VolumeFile f(*v.path, v.packed);
     bool found = false;
-    walk_chain(f, name_hash(name) % directory_slots(f, v.name), [&](std::uint32_t, char, const std::string& stored) {
-      return found = lower(stored) == lower(name);
+    fulltext::walk_chain(f, name_hash(name) % fulltext::directory_slots(f), [&](const fulltext::DirectoryEntry& e) {
+      return found = lower(e.name) == lower(name);
     });
     if (found) return true;
   }

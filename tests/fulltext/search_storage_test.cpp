@@ -14,32 +14,9 @@
 namespace lumo::testing {
 namespace {
 
-hdx::Library shelf() {
-  hdx::Library lib;
-  lib.entry = "Printing";
-  lib.keys.push_back({hdx::key_code("F3"), "@contents.lst"});
-  lib.add_domain("user", "Printing").add_volume(0, "norvale.ddb");
-  auto& help = lib.add_domain("help", "Printing").add_volume(1, "help.ddb_packed");
-  help.add_document({.name = "Printing", .text = "[Printing]\n\nPress F5 to print the document.\n"});
-  help.add_document({.name = "Manual", .text = "printing printing printing\nopen the file\n"});
-  help.add_document({.name = "Notes", .text = "nothing to see\n"});
-  std::string long_text;
-  for (int i = 0; i < 3000; ++i) long_text += "filler words on line " + std::to_string(i) + "\n";
-  help.add_document({.name = "Long", .text = long_text + "the last line names a wombat\n"});
-  auto& more = lib.add_domain("more", "Files").add_volume(2, "more.ddb");
-  more.add_document({.name = "Files", .text = "To open a door, knock.\nThe open file stays open.\n"});
-  more.add_document({.name = "Caf\u00e9", .text = "Un caf\u00e9 au lait, printing.\n"});
-  lib.user_documents.push_back({.name = "Notes", .text = "zebra stripes\n"});
-  lib.user_documents.push_back({.name = "Diary", .text = "my own kumquat, printing\n"});
-  lib.plain_files.push_back({.name = "contents.lst", .contents = true, .title = "Plain files",
-                             .text = "- Chapter one -> ch1.txt\n"});
-  lib.plain_files.push_back({.name = "ch1.txt", .text = "Line one\nA quokka lives here.\n"});
-  return lib;
-}
-
 class SearchStorageTest : public ::testing::Test {
  protected:
-  SearchStorageTest() : config_(fulltext_test::write(shelf(), dir_)) {
+  SearchStorageTest() : config_(fulltext_test::write(fulltext_test::small_library_and_more(), dir_)) {
     t.pc.files().set_library_dir(dir_.path().string());
     t.reader.library.read_config((dir_.path() / "lumo").string());
   }
