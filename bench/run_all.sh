@@ -33,7 +33,7 @@ for tool in tmux less jq lz4 zstd bc man col grep /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "run_all.sh: $tool is needed (apt-get install $tool)" >&2; exit 1; }
 done
 
-ninja -C "$build" lz_decode_bench search_bench window_bench perf_make_library perf_pty_startup perf_tmux_walk lumo hdxbuild \
+ninja -C "$build" lz_decode_bench search_bench window_bench end_bench perf_make_library perf_pty_startup perf_tmux_walk lumo hdxbuild \
   > /dev/null
 perf=$build/bench/perf
 lumo=$build/reader/lumo
@@ -219,6 +219,13 @@ done > "$work/walk.lumo-huge"
   -- less -n big.txt > "$work/walk.lessn-huge"
 row "${huge_mb} MB: first End (ms) / less -n G" "$(walked lumo-huge end)" "$(walked lessn-huge end end2)" "ms" "info" 0
 row "${huge_mb} MB: first End (ms)" "$(walked lumo-huge end)" - "ms" "<=" 10
+# The same End in process: the text scanned for its end on all cores, and walked as before.
+LUMO_END_DIR="$work/huge" "$build/bench/text/end_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json > "$work/end.json" 2> /dev/null
+end_ms() { jq -r --arg n "$1" '.benchmarks[] | select(.run_name == $n and (.aggregate_name == "median" or .run_type == "iteration")) |
+  .real_time' "$work/end.json"; }
+row "${huge_mb} MB in process: first End, scanned / walked (ms)" "$(end_ms end/first_end_scanned/real_time)" \
+  "$(end_ms end/first_end_walked/real_time)" "ms" "info" 0
 rm -rf "$work/huge"
 
 echo "== the same walk in process, no terminal painted" >&2

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,36 @@ bool write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     if (n <= 0) return false;
     bytes = bytes.subspan(static_cast<std::size_t>(n));
     offset += n;
+  }
+  return true;
+}
+
+// Writes the pieces one after another from offset, many to a call; false
+// with errno set on the first failure.
+bool write_pieces_at(int fd, std::span<const std::span<const std::uint8_t>> pieces, off_t offset) {
+  constexpr std::size_t kBatch = 256;
+  std::size_t next = 0;   // the first piece not wholly written
+  std::size_t done = 0;   // bytes of it written already
+  while (next < pieces.size()) {
+    iovec batch[kBatch];
+    int count = 0;
+    for (std::size_t k = next; k < pieces.size() && count < int(kBatch); ++k) {
+      const std::span<const std::uint8_t> rest = pieces[k].subspan(k == next ? done : 0);
+      batch[count++] = {const_cast<std::uint8_t*>(rest.data()), rest.size()};
+    }
+    const ssize_t n = ::pwritev(fd, batch, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0;
+    offset += static_cast<off_t>(left);
+    while (next < pieces.size() && done + left >= pieces[next].size()) {
+      left -= pieces[next].size() - done;
+      done = 0;
+      ++next;
+    }
+    done += left;
+    if (next == pieces.size()) return true;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
   }
   return true;
 }
@@ -150,6 +181,11 @@ ReplaceResult FileReplacement::fail(ReplaceResult result, int error) {
 }
 
 ReplaceResult FileReplacement::stage(std::span<const std::uint8_t> bytes) {
+  const std::span<const std::uint8_t> whole[] = {bytes};
+  return stage_pieces(whole);
+}
+
+ReplaceResult FileReplacement::stage_pieces(Pieces pieces) {
   abandon();
   std::optional<struct stat> old_file;
   if (!follow_symlinks(path_, target_, old_file)) return fail(ReplaceResult::cannot_create, errno);
@@ -159,18 +195,18 @@ ReplaceResult FileReplacement::stage(std::span<const std::uint8_t> bytes) {
   }
   // Another name of the same file must see the new bytes: a rename would
   // leave it with the old ones.
-  if (old_file && old_file->st_nlink > 1) return stage_in_place(bytes);
-  return stage_beside(bytes, old_file ? &*old_file : nullptr);
+  if (old_file && old_file->st_nlink > 1) return stage_in_place(pieces);
+  return stage_beside(pieces, old_file ? &*old_file : nullptr);
 }
 
-ReplaceResult FileReplacement::stage_beside(std::span<const std::uint8_t> bytes, const struct stat* old_file) {
+ReplaceResult FileReplacement::stage_beside(Pieces pieces, const struct stat* old_file) {
   const HeldSignal size_limit(SIGXFSZ);
   const int fd = create_beside(target_, temp_path_);
   if (fd < 0) {
     const int error = errno;
     temp_path_.clear();
     // A folder this process may not add to can still hold a file it may write.
-    if (old_file && (error == EACCES || error == EPERM)) return stage_in_place(bytes);
+    if (old_file && (error == EACCES || error == EPERM)) return stage_in_place(pieces);
     return fail(ReplaceResult::cannot_create, error);
   }
   if (old_file) {
@@ -183,19 +219,20 @@ ReplaceResult FileReplacement::stage_beside(std::span<const std::uint8_t> bytes,
     if (!same_owner && ::fchown(fd, old_file->st_uid, old_file->st_gid) != 0) {
       ::close(fd);
       abandon();
-      return stage_in_place(bytes);
+      return stage_in_place(pieces);
     }
     ::fchmod(fd, old_file->st_mode & 07777);
   }
-  const bool complete = write_all_at(fd, bytes, 0) && ::fsync(fd) == 0;
+  const bool complete = write_pieces_at(fd, pieces, 0) && ::fsync(fd) == 0;
   const int write_error = errno;
   if (::close(fd) != 0 || !complete) return fail(ReplaceResult::short_write, complete ? errno : write_error);
   return ReplaceResult::written;
 }
 
-ReplaceResult FileReplacement::stage_in_place(std::span<const std::uint8_t> bytes) {
+ReplaceResult FileReplacement::stage_in_place(Pieces pieces) {
   const HeldSignal size_limit(SIGXFSZ);
-  new_bytes_.assign(bytes.begin(), bytes.end());
+  new_bytes_.clear();
+  for (const auto& piece : pieces) new_bytes_.insert(new_bytes_.end(), piece.begin(), piece.end());
   old_bytes_known_ = true;
   in_place_fd_ = ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (in_place_fd_ < 0 && errno == EACCES) {

@@ -58,6 +58,10 @@ class FileReplacement {
   // `written` when the bytes are ready to be committed. The bytes need not
   // live on after it (what commit writes in place is copied).
   ReplaceResult stage(std::span<const std::uint8_t> bytes);
+  // The same for a file made of pieces, one after the other: a file
+  // written beside its target is written from them as they stand, never
+  // gathered into one buffer (one written in place is, to be committed).
+  ReplaceResult stage_pieces(std::span<const std::span<const std::uint8_t>> pieces);
   ReplaceResult commit();
 
   // The file that is written: the name with every symlink followed.
@@ -69,8 +73,9 @@ class FileReplacement {
 
  private:
   ReplaceResult fail(ReplaceResult result, int error);
-  ReplaceResult stage_beside(std::span<const std::uint8_t> bytes, const struct stat* old_file);
-  ReplaceResult stage_in_place(std::span<const std::uint8_t> bytes);
+  using Pieces = std::span<const std::span<const std::uint8_t>>;
+  ReplaceResult stage_beside(Pieces pieces, const struct stat* old_file);
+  ReplaceResult stage_in_place(Pieces pieces);
   ReplaceResult commit_in_place();
   void abandon();
 

@@ -84,6 +84,8 @@ class FileLayer {
   std::int32_t doc_tell() const { return doc_pos_; }
   std::int32_t doc_start() const { return doc_start_; }
   std::int32_t doc_length() const { return doc_length_; }
+  // The open document's file, for a reader that seeks before every read of its own.
+  InputFile& document_file() { return doc_handle_.file; }
 
   // The in-memory document.
   void memdoc_begin();

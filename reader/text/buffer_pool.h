@@ -43,6 +43,13 @@ class BufferPool {
   // start is known, current, reading it if needed (cur_ptr at its start).
   // Forward steps from there reach the offset.
   void back_to(std::int32_t offset);
+  // Reads the chunk that starts at `start`, a line start, and makes it
+  // current (cur_ptr at its start), whatever chunks came before it.
+  void read_chunk_at(std::int32_t start);
+  // Makes a chunk that ends at `target`, a line start (or the document's
+  // end, then `at_end`), current without reading from the document's top:
+  // the whole lines before it that fit (cur_ptr at its last byte).
+  void chunk_ending_at(std::int32_t target, bool at_end);
 
   // Opens the document and reads its first chunk into a buffer that is
   // neither linked nor labelled; nullptr when it cannot be opened.
@@ -96,6 +103,9 @@ class BufferPool {
   void note_end(std::int32_t from, std::int32_t end) {
     if (current_ref().kind() != kDocidMemory) chain_.note_end(current_ref(), from, end);
   }
+  // A scan found no line feed in [run, upto) of the current document, a
+  // line starting at run: steps back within it need not look for its start.
+  void note_run(std::int32_t run, std::int32_t upto) { chain_.note_run(current_ref(), run, upto); }
   KnownEnd known_end() const {
     const auto [from, end] = chain_.known_end(current_ref());
     return {from, end};
@@ -114,6 +124,14 @@ class BufferPool {
   // Reads the chunk at `start` of the current document into a fresh buffer
   // and makes it current.
   TextBuffer& load_chunk(std::int32_t start);
+  // The chunk ending at target read forward from the known chunk start
+  // `from`; a chunk that passes target is cut there.
+  TextBuffer& rescan(std::int32_t from, std::int32_t target);
+  // Reads [from, from + count) of the current document into b's text; the
+  // program stops on a read that fails or comes short.
+  void read_exactly(TextBuffer& b, std::int32_t from, std::int32_t count);
+  // Where the run of bytes without a line feed that holds byte `at` began.
+  std::int32_t run_start(TextBuffer& scratch, std::int32_t at);
   void remember_chain(const TextBuffer& b);
 
   Library& library_;

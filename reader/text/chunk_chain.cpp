@@ -25,6 +25,7 @@ ChunkChain::Chain& ChunkChain::chain_of(const DocId& doc) {
   slot.starts.clear();
   slot.used = uses_;
   slot.end_from = slot.end = -1;
+  slot.run = slot.run_upto = -1;
   return slot;
 }
 
@@ -66,7 +67,7 @@ std::pair<std::int32_t, std::int32_t> ChunkChain::known_end(const DocId& doc) co
 
 void ChunkChain::forget_end(const DocId& doc) {
   for (Chain& c : chains_)
-    if (c.used != 0 && docid_same(c.doc, doc)) c.end_from = c.end = -1;
+    if (c.used != 0 && docid_same(c.doc, doc)) c.end_from = c.end = c.run = c.run_upto = -1;
 }
 
 void ChunkChain::forget(const DocId& doc) {
@@ -75,8 +76,21 @@ void ChunkChain::forget(const DocId& doc) {
       c.starts.clear();
       c.used = 0;
       c.end_from = c.end = -1;
+      c.run = c.run_upto = -1;
     }
   }
+}
+
+void ChunkChain::note_run(const DocId& doc, std::int32_t run, std::int32_t upto) {
+  if (run < 0 || upto < run) return;
+  Chain& c = chain_of(doc);
+  c.run = run;
+  c.run_upto = upto;
+}
+
+std::int32_t ChunkChain::known_run(const DocId& doc, std::int32_t at) const {
+  const Chain* c = find(doc);
+  return c != nullptr && c->run >= 0 && c->run <= at && at <= c->run_upto ? c->run : -1;
 }
 
 }  // namespace lumo

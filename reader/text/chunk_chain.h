@@ -44,6 +44,13 @@ class ChunkChain {
   // file may have been changed since.
   void forget_end(const DocId& doc);
 
+  // Records that no line feed lies in [run, upto) and that a line (or the
+  // run of bytes without a line feed that a long line is) starts at run, as
+  // a scan of the text found.
+  void note_run(const DocId& doc, std::int32_t run, std::int32_t upto);
+  // Where the run holding byte `at` starts when a noted run holds it; -1 when not known.
+  std::int32_t known_run(const DocId& doc, std::int32_t at) const;
+
  private:
   struct Chain {
     DocId doc;
@@ -51,6 +58,8 @@ class ChunkChain {
     std::uint64_t used = 0;            // the use counter when last noted
     std::int32_t end_from = -1;        // no end of text lies in [end_from, end)
     std::int32_t end = -1;
+    std::int32_t run = -1;             // no line feed lies in [run, run_upto)
+    std::int32_t run_upto = -1;
   };
   Chain& chain_of(const DocId& doc);
   const Chain* find(const DocId& doc) const;

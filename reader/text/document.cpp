@@ -12,6 +12,7 @@
 #include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 #include "reader/text/document_header.h"
+#include "reader/text/text_end_scan.h"
 
 namespace lumo {
 
@@ -340,6 +341,7 @@ void Document::goto_end() {
   if (is_at_end()) return;
   const std::int32_t from = static_cast<std::int32_t>(ptr_pos() - POS_BIAS);
   const BufferPool::KnownEnd known = pool.known_end();
+  bool scanned = false;  // the rest of the text was scanned, or that was not worth it
 
   // Line by line from the line after the cursor: the first end line, else
   // the end of the last chunk. Format lines cannot be end lines, so passing
@@ -362,10 +364,37 @@ void Document::goto_end() {
       if (is_at_end()) break;
       continue;  // the text is not what it was: scan on from here
     }
+    if (!scanned) {
+      scanned = true;
+      if (jump_to_scanned_end(chunk)) break;
+    }
     pool.next_buf();
     if (is_at_end()) break;
   }
   pool.note_end(from, static_cast<std::int32_t>(ptr_pos() - POS_BIAS));
+}
+
+bool Document::jump_to_scanned_end(const TextBuffer& chunk) {
+  FileLayer& layer = library_.file_layer();
+  if (layer.document_in_memory() || !layer.document_open() || layer.doc_length() <= 0) return false;
+  const std::int64_t from = chunk.end();
+  const std::int64_t length = layer.doc_length();
+  if (length - from < std::max<std::int64_t>(end_scan_threshold_, kJumpMargin)) return false;
+  // A chunk cut at its last line feed ends a line; one without any lies in
+  // a run as long as itself, whose cuts fall a chunk's size apart.
+  const std::int64_t run = chunk.text()[chunk.length - 1] == kLineFeed ? from : chunk.start;
+  const auto end = TextEndScan::find(layer.document_file(), {layer.packed(), layer.doc_start(), length}, from, run);
+  if (!end) return false;
+  BufferPool& pool = pool_;
+  const auto at = static_cast<std::int32_t>(end->at);
+  if (end->run >= 0) pool.note_run(static_cast<std::int32_t>(end->run), at - 1);
+  if (end->at == length) {
+    pool.chunk_ending_at(at, true);
+    pool.set_cur_ptr(pool.cur_buf()->text_end());
+  } else {
+    pool.read_chunk_at(at);
+  }
+  return true;
 }
 
 TextPos Document::next_line(TextPos p) {

@@ -81,6 +81,10 @@ class Document {
   bool is_at_end() const;
   void goto_top();
   void goto_end();
+  // The text after this many bytes (past the first chunk) is scanned for its
+  // end on several threads rather than walked; less is walked.
+  void set_end_scan_threshold(std::int64_t bytes) { end_scan_threshold_ = bytes; }
+  static constexpr std::int64_t kDefaultEndScanThreshold = 1 << 20;
 
   // Links.
   LinkHandle find_link(std::string_view text) const;
@@ -101,6 +105,13 @@ class Document {
   // file back into the file layer; result 0.
   bool refuse(std::initializer_list<TextBuffer*> read);
   void reopen_current();
+  // goto_end past the chunk it is in: scans the rest of the text and makes
+  // the end found current, the chunks before it left unread; false when the
+  // text is short, in memory, or could not be scanned (walk it then).
+  bool jump_to_scanned_end(const TextBuffer& chunk);
+  // The reads that build the last lines from the end must not reach back
+  // before the chunk the scan started after.
+  static constexpr std::int64_t kJumpMargin = 3 * static_cast<std::int64_t>(TEXT_AREA);
 
   BufferPool& pool_;
   Library& library_;
@@ -108,6 +119,7 @@ class Document {
   TextDisplay& display_;
   CurrentDoc doc_;
   TextPos top_pos_ = 0;  // the first shown line, 0 until found
+  std::int64_t end_scan_threshold_ = kDefaultEndScanThreshold;
 };
 
 }  // namespace lumo

@@ -162,6 +162,68 @@ TEST(LzCoding, RoundTripsRandomChunksOfEveryLength) {
   }
 }
 
+// The fewest bits any stream of the format can code `d` in: the longest
+// match at each position found by trying every distance, then every length
+// of it tried from the end backwards (a literal 9 bits, a match 17).
+uint64_t fewest_bits(const std::vector<uint8_t>& d) {
+  const std::size_t n = d.size();
+  std::vector<uint64_t> cost(n + 1, 0);
+  for (std::size_t i = n; i-- > 0;) {
+    std::size_t longest = 0;
+    for (std::size_t c = i > 4095 ? i - 4095 : 0; c < i; ++c) {
+      std::size_t l = 0;
+      while (l < 18 && i + l < n && d[c + l] == d[i + l]) ++l;
+      longest = std::max(longest, l);
+    }
+    cost[i] = cost[i + 1] + 9;
+    for (std::size_t len = 3; len <= longest; ++len) cost[i] = std::min(cost[i], cost[i + len] + 17);
+  }
+  return cost[0];
+}
+
+// The bits of a stream's items, read from its flag bytes.
+uint64_t stream_bits(const std::vector<uint8_t>& stream) {
+  uint64_t bits = 0;
+  for (std::size_t at = 0; at < stream.size();) {
+    const uint8_t flags = stream[at++];
+    for (int item = 0; item < 8 && at < stream.size(); ++item) {
+      const bool literal = (flags >> item) & 1;
+      bits += literal ? 9 : 17;
+      at += literal ? 1 : 2;
+    }
+  }
+  return bits;
+}
+
+TEST(LzCoding, CodesEveryChunkInTheFewestBits) {
+  // Texts where the longest match is easy to miss: many candidates sharing
+  // a prefix, matches that reach the window's far end, runs, matches that
+  // end at the chunk's end.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+  };
+  std::vector<uint8_t> far_repeat = random_bytes(3000, 21, 4);
+  for (std::size_t k = 0; k < 2000; ++k) far_repeat.push_back(far_repeat[far_repeat.size() - 4095 + k % 7]);
+  std::vector<uint8_t> runs;
+  for (int k = 0; k < 400; ++k) runs.insert(runs.end(), std::size_t(1 + k % 23), uint8_t('a' + k % 3));
+  const Case cases[] = {
+      {"two letters", random_bytes(5000, 11, 2)},
+      {"four letters", random_bytes(6000, 12, 4)},
+      {"words", text_bytes(7000, 13)},
+      {"matches 4095 back", far_repeat},
+      {"runs", runs},
+      {"random bytes", random_bytes(3000, 14)},
+      {"short", bytes("abcabcabcab")},
+  };
+  for (const Case& c : cases) {
+    const auto packed = hdx::lz_compress(c.data);
+    EXPECT_EQ(stream_bits(packed), fewest_bits(c.data)) << c.what;
+    const auto back = hdx::lz_decompress(packed, c.data.size());
+    EXPECT_TRUE(back && *back == c.data) << c.what;
+  }
+}
+
 struct DecodeCase {
   const char* what;
   std::vector<uint8_t> stream;

@@ -73,6 +73,14 @@ TEST(PackedContainer, WrittenInPiecesAndBatchesLikeWhole) {
         at += piece;
       }
       EXPECT_EQ(writer.finish(), whole);
+      // The same container as the pieces a file is written from.
+      hdx::PackedVolumeWriter pieces_writer("v.ddb_packed", batch);
+      pieces_writer.append(logical);
+      const hdx::PackedContainer container = pieces_writer.finish_pieces();
+      std::vector<uint8_t> joined;
+      for (const auto& piece : container.pieces()) joined.insert(joined.end(), piece.begin(), piece.end());
+      EXPECT_EQ(joined, whole);
+      EXPECT_EQ(container.size(), whole.size());
     }
   }
 }

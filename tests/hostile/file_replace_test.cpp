@@ -143,6 +143,34 @@ TEST(FileReplace, OtherHardLinksSeeTheNewBytes) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"one", "two"}));
 }
 
+// A file staged from pieces holds them one after the other, on both ways of
+// writing: beside the target and renamed, or in place for a hard link.
+// More pieces than one write takes, empty ones among them, and one large.
+TEST(FileReplace, PiecesAreWrittenInTheirOrder) {
+  TempDir dir(false);
+  const fs::path single = dir.path() / "single", linked = dir.path() / "linked";
+  put(single, "old");
+  put(linked, "old");
+  fs::create_hard_link(linked, dir.path() / "other name");
+  std::vector<std::string> texts;
+  for (int k = 0; k < 700; ++k) texts.push_back(k % 5 == 0 ? std::string() : std::to_string(k) + ",");
+  texts.push_back(std::string(3 << 20, 'x'));
+  texts.push_back("end");
+  std::vector<std::span<const std::uint8_t>> pieces;
+  std::string whole;
+  for (const std::string& t : texts) {
+    pieces.push_back(bytes_of(t));
+    whole += t;
+  }
+  for (const fs::path& file : {single, linked}) {
+    FileReplacement r(file.string());
+    ASSERT_EQ(r.stage_pieces(pieces), ReplaceResult::written) << file;
+    ASSERT_EQ(r.commit(), ReplaceResult::written) << file;
+    EXPECT_TRUE(contents(file) == whole) << file << " holds " << contents(file).size() << " bytes";
+  }
+  EXPECT_TRUE(contents(dir.path() / "other name") == whole);
+}
+
 // A write past the file size limit fails before any byte changes, whether
 // the file is replaced by a rename or written in place; the process lives.
 TEST(FileReplace, SizeLimitFailsWithTheOldBytesKept) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437_table.h"
@@ -44,6 +45,18 @@ long decode_utf8(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+std::size_t ascii_run_end(std::string_view s, std::size_t from) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(char(c));
@@ -67,6 +80,11 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, int* bad_column)
   out.reserve(utf8.size());
   int column = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t ascii_end = ascii_run_end(utf8, i);
+    out.append(utf8.substr(i, ascii_end - i));
+    column += int(ascii_end - i);
+    i = ascii_end;
+    if (i == utf8.size()) break;
     ++column;
     const long cp = decode_utf8(utf8, i);
     if (cp >= 0 && cp < 0x80) {

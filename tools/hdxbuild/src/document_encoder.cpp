@@ -31,6 +31,7 @@ void set_be32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -48,6 +49,14 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Where a line's hidden target begins (0x1F or CR), or the line's size. A
+// plain loop: find_first_of looks each byte up in the set with a call.
+std::size_t target_mark(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '\x1F' || line[i] == '\r') return i;
+  return line.size();
+}
+
 bool selectable(std::string_view line) {
   const auto b = line.empty() ? 0u : unsigned(static_cast<unsigned char>(line[0]));
   return b == 0x1E || (b > 0x20 && b != '[');
@@ -55,8 +64,8 @@ bool selectable(std::string_view line) {
 
 // A selectable line needs a 0x1F or CR followed by the target digits.
 bool has_target(std::string_view line) {
-  const auto at = line.find_first_of("\x1F\r");
-  return at != std::string_view::npos && at + 1 < line.size() && line[at + 1] >= '0' && line[at + 1] <= '9';
+  const std::size_t at = target_mark(line);
+  return at + 1 < line.size() && line[at + 1] >= '0' && line[at + 1] <= '9';
 }
 
 // The Search Buffer's outline level: blanks after the first four bytes / 5
@@ -119,6 +128,8 @@ void check_chunks(const PreparedDocument& doc, const Layout& lay) {
 }
 
 void check_lines(const PreparedDocument& doc, const Layout& lay) {
+  const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
+  if (!lists || (doc.kind == Kind::List && doc.source->unlinked_lines)) return;  // nothing to check
   const std::string_view text(reinterpret_cast<const char*>(lay.bytes.data()), lay.bytes.size());
   std::vector<std::string_view> lines;  // with their CR LF
   std::vector<std::size_t> starts;
@@ -135,7 +146,7 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
   std::size_t end = first;  // the readable text ends at the end line
   while (end < lines.size() && !is_end_line(lines[end])) ++end;
 
-  if ((doc.kind == Kind::Index || doc.kind == Kind::List) && !doc.source->unlinked_lines) {
+  if (!doc.source->unlinked_lines) {
     for (std::size_t i = first; i < end; ++i) {
       std::string_view l = lines[i];
       if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
@@ -250,17 +261,22 @@ TargetRef prepare_link(const Document& doc, std::size_t i, const std::string& wh
 
 // One line of the text: code page 437, an entry line in its stored form
 // with its target looked up.
-PreparedLine prepare_line(const Document& doc, std::string_view line, int line_no, const std::string& at,
+// `place()` gives the "file:line: " of messages, made only when needed.
+template <typename Place>
+PreparedLine prepare_line(const Document& doc, std::string_view line, int line_no, const Place& place,
                           std::vector<std::size_t>& indents, std::vector<TargetRef>& entries, const Resolver& resolve) {
-  PreparedLine pl{to_cp437(line, at), line_no, -1};
+  std::optional<std::string> bytes = utf8_to_cp437(line);
+  if (!bytes) to_cp437(line, place());  // throws, naming the character
+  PreparedLine pl{std::move(*bytes), line_no, -1};
   const bool lists = doc.kind == Kind::Index || doc.kind == Kind::List;
   auto e = lists ? parse_entry(pl.bytes) : std::nullopt;
   if (!e) return pl;
+  const std::string at = place();
   const std::optional<std::string> target = e->target ? std::optional<std::string>(*e->target) : std::nullopt;
   const std::string entry_text(e->text);
   e->text = entry_text;
   if (e->text.empty()) throw BuildError(at + "entry without text");
-  if (e->text.find_first_of("\x1F\r") != std::string_view::npos)
+  if (target_mark(e->text) != e->text.size())
     throw BuildError(at + "entry text may not hold 0x1F or CR");
   if (doc.kind == Kind::List) {
     if (e->indent) throw BuildError(at + "list entries have no outline; remove the indentation");
@@ -336,10 +352,11 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
     return p;
   }
   const auto lines = split_lines(doc.text);
+  p.lines.reserve(lines.size());
   std::vector<std::size_t> indents;  // outline: the indentation of each open level
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = doc.body_line ? doc.body_line + int(i) : 0;
-    const std::string at = place_of(doc.origin, line_no, p.where + " line " + std::to_string(i + 1));
+    const auto at = [&] { return place_of(doc.origin, line_no, p.where + " line " + std::to_string(i + 1)); };
     noted([&] { p.lines.push_back(prepare_line(doc, lines[i], line_no, at, indents, p.entries, resolve)); },
           [&] {
             p.lines.push_back({std::string(lines[i]), line_no, -1});
@@ -352,12 +369,15 @@ std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16
                         std::vector<std::size_t>* line_start) {
   if (doc.raw_text) return *doc.raw_text;
   std::string text;
+  std::size_t size = 0;  // without the entries' targets, which are short
+  for (const PreparedLine& l : doc.lines) size += l.bytes.size() + 2;
+  text.reserve(size + doc.entries.size() * 16);
+  if (line_start) line_start->reserve(doc.lines.size());
   uint16_t w = 0;
   for (const PreparedLine& l : doc.lines) {
     if (line_start) line_start->push_back(text.size());
     text += l.bytes;
-    std::size_t shown = l.bytes.find_first_of("\x1F\r");
-    shown = shown == std::string::npos ? l.bytes.size() : shown;
+    const std::size_t shown = target_mark(l.bytes);
     w = uint16_t(std::min<std::size_t>(0xFFFF, std::max<std::size_t>(w, shown)));
     if (l.entry >= 0) {
       const TargetRef& t = doc.entries[std::size_t(l.entry)];
@@ -454,6 +474,7 @@ std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& 
   if (src.width) width = *src.width;
 
   std::vector<uint8_t>& b = lay.bytes;
+  b.reserve(text.size() + 1024);  // the header is at most a few hundred bytes but for its records
   put_be32(b, 0);  // N, set at the end
   if (src.stored_header) {
     put_stored_header(doc, b, text.size());

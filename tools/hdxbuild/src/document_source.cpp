@@ -18,9 +18,11 @@ struct Field {
   int line = 0;
 };
 
+// The header's fields and the text after "---", a view into the cleaned
+// source it was split from.
 struct SourceFile {
   std::vector<Field> fields;
-  std::string body;
+  std::string_view body;
   int body_line = 0;
 };
 
@@ -44,7 +46,7 @@ SourceFile split(std::string_view text, const std::string& file) {
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     const std::string_view l = trim(raw);
     if (l == "---") {
-      out.body = std::string(text);
+      out.body = text;
       out.body_line = line + 1;
       return out;
     }
@@ -156,7 +158,7 @@ void field(SourceDiagnostics& diag, Body&& body) {
 // The text of a document or plain file that is not raw: tabs expanded,
 // unless the header says "tabs: keep".
 std::string body_text(const SourceFile& src, bool keep_tabs, SourceDiagnostics& diag) {
-  std::string text = src.body;
+  std::string text(src.body);
   if (!keep_tabs) diag.tabs(expand_tabs(text));
   return text;
 }
@@ -172,7 +174,8 @@ bool parse_tabs(const Field& f, const std::string& file) {
 }  // namespace
 
 Document parse_document_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
-  const SourceFile src = split(clean_source_text(text, file, diag), file);
+  const std::string cleaned = clean_source_text(text, file, diag);
+  const SourceFile src = split(cleaned, file);
   Document doc;
   doc.origin = {file, 1};
   doc.body_line = src.body_line;
@@ -233,7 +236,8 @@ Document parse_document_file(std::string_view text, const std::string& file, Sou
 }
 
 PlainFile parse_plain_file(std::string_view text, const std::string& file, SourceDiagnostics& diag) {
-  const SourceFile src = split(clean_source_text(text, file, diag), file);
+  const std::string cleaned = clean_source_text(text, file, diag);
+  const SourceFile src = split(cleaned, file);
   PlainFile pf;
   pf.origin = {file, 1};
   pf.body_line = src.body_line;

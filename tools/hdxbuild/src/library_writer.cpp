@@ -4,6 +4,7 @@
 // layout is repeated until no offset changes (sizes only grow with offsets,
 // so this ends).
 #include <map>
+#include <optional>
 #include <set>
 
 #include "config_writer.h"
@@ -44,12 +45,27 @@ struct VolumeSlot {
 
 using Sink = std::function<void(std::span<const uint8_t>)>;
 
-// An output file, made when it is written: `make(logical)` gives the file's
-// bytes (without the trailer) and, for a volume, its logical bytes to
-// `logical` as they are made, a document at a time.
+// A made file as the pieces it is written from: a packed volume's chunk
+// records are written as they stand, never copied into one buffer.
+struct MadeFile {
+  std::vector<uint8_t> bytes;  // a file other than a packed volume
+  PackedContainer packed;      // a packed volume
+  std::optional<std::array<uint8_t, kTrailerSize>> trailer;
+
+  std::vector<std::span<const uint8_t>> pieces() const {
+    std::vector<std::span<const uint8_t>> out = packed.pieces();
+    if (packed.table.empty()) out = {bytes};
+    if (trailer) out.emplace_back(*trailer);
+    return out;
+  }
+};
+
+// An output file, made when it is written: `make(logical)` gives the file
+// (without the trailer) and, for a volume, its logical bytes to `logical`
+// as they are made, a document at a time.
 struct Output {
   std::string name;
-  std::function<std::vector<uint8_t>(const Sink& logical)> make;
+  std::function<MadeFile(const Sink& logical)> make;
 };
 
 std::string folded(std::string s) {
@@ -284,12 +300,12 @@ class Builder {
     }
   }
 
-  std::vector<uint8_t> make_plain_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble,
-                                         const Sink& logical) const {
-    std::vector<uint8_t> file;
+  MadeFile make_plain_volume(const std::vector<int>& docs, const std::array<uint8_t, 12>& preamble,
+                             const Sink& logical) const {
+    MadeFile file;
     make_volume(docs, preamble, [&](std::span<const uint8_t> b) {
       logical(b);
-      file.insert(file.end(), b.begin(), b.end());
+      file.bytes.insert(file.bytes.end(), b.begin(), b.end());
     });
     return file;
   }
@@ -302,7 +318,7 @@ class Builder {
     std::vector<Output> out;
     out.push_back({opt_.base_name + ".cfg", [this](const Sink&) {
                      const std::string cfg = config_text(lib_);
-                     return std::vector<uint8_t>(cfg.begin(), cfg.end());
+                     return MadeFile{{cfg.begin(), cfg.end()}, {}, {}};
                    }});
     for (const VolumeSlot& v : volumes_) {
       if (v.user_pointer) continue;
@@ -314,12 +330,13 @@ class Builder {
                          logical(b);
                          packer.append(b);
                        });
-                       return packer.finish(kTrailerSize);
+                       return MadeFile{{}, packer.finish_pieces(), {}};
                      }});
     }
     if (!user_docs_.empty())
       out.push_back({lib_.user_file, [this](const Sink& logical) { return make_plain_volume(user_docs_, {}, logical); }});
-    for (const PlainFile& f : lib_.plain_files) out.push_back({f.name, [&f](const Sink&) { return encode_plain_file(f); }});
+    for (const PlainFile& f : lib_.plain_files)
+      out.push_back({f.name, [&f](const Sink&) { return MadeFile{encode_plain_file(f), {}, {}}; }});
     return out;
   }
 
@@ -336,13 +353,18 @@ class Builder {
   // Makes the file, with the trailer when there is one; `kept` gets its
   // bytes and, for volumes, the logical ones, when the options ask to keep
   // them.
-  std::vector<uint8_t> make(const Output& f, OutputFile& kept) const {
-    std::vector<uint8_t> bytes = f.make([&](std::span<const uint8_t> piece) {
+  MadeFile make(const Output& f, OutputFile& kept) const {
+    MadeFile made = f.make([&](std::span<const uint8_t> piece) {
       if (opt_.keep_bytes) kept.logical.insert(kept.logical.end(), piece.begin(), piece.end());
     });
-    if (opt_.trailer) append_trailer(bytes);
-    if (opt_.keep_bytes) kept.bytes = bytes;
-    return bytes;
+    if (opt_.trailer) {
+      uint16_t crc = 0;
+      for (const auto& piece : made.pieces()) crc = crc16(piece, crc);
+      made.trailer = trailer_for_crc(crc);
+    }
+    if (opt_.keep_bytes)
+      for (const auto& piece : made.pieces()) kept.bytes.insert(kept.bytes.end(), piece.begin(), piece.end());
+    return made;
   }
 };
 
@@ -377,7 +399,10 @@ BuiltLibrary write_library(const Library& lib, const std::filesystem::path& dir,
   std::vector<std::string> names;
   for (const Output& f : files) names.push_back(f.name);
   write_files_atomically(dir, names,
-                         [&](std::size_t k, const Stage& stage) { stage(builder.make(files[k], built.files[k])); });
+                         [&](std::size_t k, const Stage& stage) {
+                           const MadeFile made = builder.make(files[k], built.files[k]);
+                           stage.pieces(made.pieces());
+                         });
   return built;
 }
 

@@ -51,23 +51,59 @@ inline uint64_t load64(const uint8_t* p) {
   return v;
 }
 
-// How many leading bytes a and b share, at most `limit` (up to 18); both
-// may be read 18 bytes on. Sixteen bytes are compared at once, so that the
-// usual case, a difference among them, takes no branch.
-inline unsigned common_length(const uint8_t* a, const uint8_t* b, unsigned limit) {
+// The string at a new position, compared with the candidates of its walk:
+// how many leading bytes they share (at most `limit`, up to 18) and whether
+// the candidate sorts below it. Both may be read 18 bytes on.
 #if defined(__SSE2__)
-  const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
-  unsigned len = unsigned(std::countr_one(unsigned(_mm_movemask_epi8(eq))));
+// Two overlapping loads cover the 18 bytes; the bytes equal and the bytes
+// of the candidate at least as great are found together, so that the side
+// is known without loading the first differing byte again.
+class Probe {
+ public:
+  explicit Probe(const uint8_t* s) : s0_(load(s)), s2_(load(s + 2)) {}
+
+  struct Result {
+    unsigned length;
+    bool below;  // the candidate's string sorts below the new one
+  };
+  Result against(const uint8_t* c, unsigned limit) const {
+    const __m128i c0 = load(c);
+    const __m128i c2 = load(c + 2);
+    const unsigned equal = mask(_mm_cmpeq_epi8(c0, s0_)) | mask(_mm_cmpeq_epi8(c2, s2_)) << 2;
+    const unsigned at_least = mask(_mm_cmpeq_epi8(_mm_max_epu8(c0, s0_), c0)) |
+                              mask(_mm_cmpeq_epi8(_mm_max_epu8(c2, s2_), c2)) << 2;
+    const unsigned len = std::min(unsigned(std::countr_one(equal)), limit);
+    return {len, ((at_least >> len) & 1) == 0};
+  }
+
+ private:
+  __m128i s0_, s2_;
+  static __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static unsigned mask(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
+};
 #else
-  const uint64_t d0 = load64(a) ^ load64(b);
-  const uint64_t d1 = load64(a + 8) ^ load64(b + 8);
-  unsigned len = d0 != 0 ? unsigned(std::countr_zero(d0)) / 8 : 8 + unsigned(std::countr_zero(d1 | (1ull << 63))) / 8;
-  if (len == 15 && a[15] == b[15]) len = 16;
+class Probe {
+ public:
+  explicit Probe(const uint8_t* s) : s_(s) {}
+
+  struct Result {
+    unsigned length;
+    bool below;
+  };
+  Result against(const uint8_t* c, unsigned limit) const {
+    const uint64_t d0 = load64(s_) ^ load64(c);
+    const uint64_t d1 = load64(s_ + 8) ^ load64(c + 8);
+    unsigned len = d0 != 0 ? unsigned(std::countr_zero(d0)) / 8 : 8 + unsigned(std::countr_zero(d1 | (1ull << 63))) / 8;
+    if (len == 15 && s_[15] == c[15]) len = 16;
+    if (len == 16) len += s_[16] != c[16] ? 0 : s_[17] != c[17] ? 1 : 2;
+    len = std::min(len, limit);
+    return {len, c[len] < s_[len]};
+  }
+
+ private:
+  const uint8_t* s_;
+};
 #endif
-  if (len == 16 && limit > 16) len += a[16] != b[16] ? 0 : a[17] != b[17] ? 1 : 2;
-  return std::min(len, limit);
-}
 
 // The trees' storage, kept by each thread from chunk to chunk: the heads
 // hold positions counted across chunks, so that a head left by an earlier
@@ -113,32 +149,94 @@ class MatchFinder {
 
     int32_t* smaller = &left_[std::size_t(i)];  // where the next smaller node goes
     int32_t* greater = &right_[std::size_t(i)];
-    Match best;
-    const uint8_t* const s = d + i;
+    unsigned best_len = 0;
+    unsigned best_distance = 0;
+    const Probe probe(d + i);
     for (;;) {
       if (cur == kNone || i - cur > int32_t(kMaxDistance)) {
         *smaller = kNone;
         *greater = kNone;
-        return best;
+        return {uint16_t(best_len), uint16_t(best_distance)};
       }
-      const uint8_t* const c = d + cur;
-      const unsigned len = common_length(s, c, limit);
-      if (len > best.length) best = {uint16_t(len), uint16_t(i - cur)};
-      if (len == limit) {
+      // The node's subtrees are loaded beside its bytes, not after them.
+      const int32_t lower = left_[std::size_t(cur)];
+      const int32_t upper = right_[std::size_t(cur)];
+      const Probe::Result r = probe.against(d + cur, limit);
+      const bool longer = r.length > best_len;
+      best_distance = longer ? unsigned(i - cur) : best_distance;
+      best_len = longer ? r.length : best_len;
+      if (r.length == limit) {
         // The new position takes the node's place in the tree.
-        *smaller = left_[std::size_t(cur)];
-        *greater = right_[std::size_t(cur)];
-        return best;
+        *smaller = lower;
+        *greater = upper;
+        return {uint16_t(best_len), uint16_t(best_distance)};
       }
       // Down the side the new string does not lie on, written as selects:
       // the two sides are equally likely, so a branch would often be wrong.
-      const bool below = c[len] < s[len];
-      int32_t*& bound = below ? smaller : greater;
+      int32_t*& bound = r.below ? smaller : greater;
       *bound = cur;
-      bound = below ? &right_[std::size_t(cur)] : &left_[std::size_t(cur)];
-      cur = *bound;
+      bound = r.below ? &right_[std::size_t(cur)] : &left_[std::size_t(cur)];
+      cur = r.below ? upper : lower;
     }
   }
+};
+
+// The cheapest parse, from the chunk's end backwards. cost[i] is the bits
+// that code data[i..n); a match at i may take any length from 3 to the
+// longest, so it costs 17 bits plus the least cost[i + len] over that range,
+// the longest length among equals. Each position's cost and position are
+// packed into one key, (cost << 32) | ~position, so that the least key of a
+// range is the least cost at its farthest end; the range's least key comes
+// from a table of the least keys of runs of 1, 2, 4 and 8 positions, two
+// overlapping runs covering any range of up to 16, with no loop over the
+// lengths and no branch that depends on the text.
+class Parser {
+ public:
+  // choice[i]: 0 for a literal, else the match length.
+  const std::vector<uint8_t>& parse(const std::vector<Match>& matches) {
+    const std::size_t n = matches.size();
+    constexpr uint64_t kNoKey = ~uint64_t(0);
+    // Every run that starts at or before n is written before it is read;
+    // those past n hold no position.
+    for (auto& run : least_) {
+      run.resize(n + kSpan + 1);
+      std::fill(run.begin() + std::ptrdiff_t(n), run.end(), kNoKey);
+    }
+    choice_.assign(n, 0);
+    least_[0][n] = key(0, n);
+    uint32_t next_cost = 0;  // cost[i + 1]
+    for (std::size_t i = n; i-- > 0;) {
+      // The runs that start at i + 3 are complete once cost[i + 3] is known.
+      const std::size_t a = i + kMinMatch;
+      if (a <= n) {
+        least_[1][a] = std::min(least_[0][a], least_[0][a + 1]);
+        least_[2][a] = std::min(least_[1][a], least_[1][a + 2]);
+        least_[3][a] = std::min(least_[2][a], least_[2][a + 4]);
+      }
+      const unsigned longest = matches[i].length;
+      uint64_t best = kNoKey;
+      if (longest >= kMinMatch) {
+        const unsigned width = longest - kMinMatch + 1;  // lengths 3..longest
+        const unsigned level = std::min(unsigned(std::bit_width(width)) - 1, 3u);
+        best = std::min(least_[level][a], least_[level][a + width - (1u << level)]);
+      }
+      const uint32_t literal = next_cost + kLiteralCost;
+      const uint32_t match_rest = uint32_t(best >> 32);
+      const bool match = uint64_t(match_rest) + kMatchCost < literal;  // never for kNoKey
+      const uint32_t cost = match ? match_rest + kMatchCost : literal;
+      choice_[i] = match ? uint8_t(~uint32_t(best) - i) : 0;
+      least_[0][i] = key(cost, i);
+      next_cost = cost;
+    }
+    return choice_;
+  }
+
+ private:
+  static constexpr std::size_t kSpan = 16;  // the widest range and its run's reach
+  std::array<std::vector<uint64_t>, 4> least_;  // least key of runs of 1, 2, 4, 8 from each position
+  std::vector<uint8_t> choice_;
+
+  static uint64_t key(uint32_t cost, std::size_t position) { return uint64_t(cost) << 32 | uint32_t(~position); }
 };
 
 }  // namespace
@@ -146,52 +244,34 @@ class MatchFinder {
 std::vector<uint8_t> lz_compress(std::span<const uint8_t> data) {
   const std::size_t n = data.size();
   thread_local MatchFinder finder;
+  thread_local Parser parser;
   const std::vector<Match> matches = finder.longest_matches(data);
+  const std::vector<uint8_t>& choice = parser.parse(matches);
 
-  // cost[i]: bits to code data[i..n); choice[i]: 0 literal, else match length.
-  std::vector<uint32_t> cost(n + 1, 0);
-  std::vector<uint8_t> choice(n, 0);
-  for (std::size_t i = n; i-- > 0;) {
-    // The cheapest match, the longest among equals; a literal where a match
-    // costs no less.
-    uint32_t match_rest = UINT32_MAX;
-    unsigned match_len = 0;
-    for (unsigned len = kMinMatch; len <= matches[i].length; ++len) {
-      const bool better = cost[i + len] <= match_rest;
-      match_rest = better ? cost[i + len] : match_rest;
-      match_len = better ? len : match_len;
-    }
-    const uint32_t literal = cost[i + 1] + kLiteralCost;
-    const bool match = match_len != 0 && match_rest + kMatchCost < literal;
-    const uint32_t c = match ? match_rest + kMatchCost : literal;
-    const uint8_t pick = match ? uint8_t(match_len) : 0;
-    cost[i] = c;
-    choice[i] = pick;
-  }
-
-  std::vector<uint8_t> out;
-  out.reserve(n + n / 8 + 1);
+  // Every item writes two bytes, a literal's second one overwritten by the
+  // next item, so that the kind of item picks values and never a branch.
+  std::vector<uint8_t> out(n + n / 8 + 3);
+  uint8_t* o = out.data();
   std::size_t flag_at = 0;
-  int items = 8;
+  std::size_t at = 0;
+  unsigned items = 8;
   for (std::size_t i = 0; i < n;) {
     if (items == 8) {
-      flag_at = out.size();
-      out.push_back(0);
+      flag_at = at++;
+      o[flag_at] = 0;
       items = 0;
     }
-    if (choice[i] == 0) {
-      out[flag_at] |= uint8_t(1u << items);
-      out.push_back(data[i]);
-      ++i;
-    } else {
-      const unsigned len = choice[i];
-      const unsigned dist = matches[i].distance;
-      out.push_back(uint8_t(dist & 0xFF));
-      out.push_back(uint8_t(((dist >> 8) << 4) | (len - kMinMatch)));
-      i += len;
-    }
+    const unsigned len = choice[i];
+    const bool literal = len == 0;
+    const unsigned dist = matches[i].distance;
+    o[flag_at] = uint8_t(o[flag_at] | unsigned(literal) << items);
+    o[at] = literal ? data[i] : uint8_t(dist & 0xFF);
+    o[at + 1] = uint8_t(((dist >> 8) << 4) | ((len - kMinMatch) & 0x0F));
+    at += literal ? 1 : 2;
+    i += literal ? 1 : len;
     ++items;
   }
+  out.resize(at);
   return out;
 }
 

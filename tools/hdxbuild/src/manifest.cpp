@@ -41,12 +41,6 @@ std::string text_of(const fs::path& file) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// One source file of a folder, read.
-struct SourceText {
-  std::string path;
-  std::string text;
-};
-
 class Manifest {
  public:
   Manifest(fs::path folder) : folder_(std::move(folder)), file_((folder_ / kManifestName).string()) {}
@@ -76,15 +70,17 @@ class Manifest {
       only(*t, {"file", "sources"}, "[user]");
       if (auto f = (*t)["file"]) lib.user_file = string_of(*f.node(), "file");
       if (auto s = (*t)["sources"])
-        for (const SourceText& source : folder_files(*s.node()))
-          note_faults([&] { lib.user_documents.push_back(parse_document_file(source.text, source.path, diag_)); });
+        each_source(*s.node(), [&](std::string_view text, const std::string& path) {
+          lib.user_documents.push_back(parse_document_file(text, path, diag_));
+        });
     }
     if (auto f = root["files"]) {
       const toml::table* t = table_of(*f.node(), "[files]");
       only(*t, {"sources"}, "[files]");
       if (auto s = (*t)["sources"])
-        for (const SourceText& source : folder_files(*s.node()))
-          note_faults([&] { lib.plain_files.push_back(parse_plain_file(source.text, source.path, diag_)); });
+        each_source(*s.node(), [&](std::string_view text, const std::string& path) {
+          lib.plain_files.push_back(parse_plain_file(text, path, diag_));
+        });
     }
     check_library(lib, diag_);
     diag_.throw_if_failed();
@@ -206,14 +202,18 @@ class Manifest {
       std::copy(bytes.begin(), bytes.end(), v.preamble.begin());
     }
     if (auto s = (*t)["sources"])
-      for (const SourceText& f : folder_files(*s.node()))
-        note_faults([&] { v.documents.push_back(parse_document_file(f.text, f.path, diag_)); });
+      each_source(*s.node(), [&](std::string_view text, const std::string& path) {
+        v.documents.push_back(parse_document_file(text, path, diag_));
+      });
     return v;
   }
 
-  // The *.hdx files of a folder, in the order of their names. Each is read
-  // here; one that is not a regular file or cannot be read is noted.
-  std::vector<SourceText> folder_files(const toml::node& n) {
+  // The *.hdx files of a folder, in the order of their names, each read and
+  // given to `parse` before the next is read, so that only one file's raw
+  // bytes are held beside the parsed model. One that is not a regular file,
+  // cannot be read or cannot be parsed is noted.
+  template <typename Parse>
+  void each_source(const toml::node& n, Parse&& parse) {
     const std::string rel = string_of(n, "sources");
     const fs::path dir = folder_ / rel;
     std::error_code ec;
@@ -224,9 +224,11 @@ class Manifest {
     for (const auto& e : it)
       if (e.path().extension() == ".hdx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    std::vector<SourceText> out;
-    for (const auto& f : files) note_faults([&] { out.push_back({f.string(), text_of(f)}); });
-    return out;
+    for (const auto& f : files)
+      note_faults([&] {
+        const std::vector<uint8_t> bytes = read_file(f);
+        parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), f.string());
+      });
   }
 };
 

@@ -106,10 +106,10 @@ void write_files_atomically(const fs::path& dir, const std::vector<std::string>&
     fs::create_directories(file.parent_path(), ec);
     if (ec) throw BuildError(file.parent_path().string() + ": cannot create folder: " + ec.message());
     staged.emplace_back(file.string());
-    make(k, [&](std::span<const uint8_t> bytes) {
-      const lumo::ReplaceResult result = staged.back().stage(bytes);
-      if (result != lumo::ReplaceResult::written) replace_failed(file, staged.back(), result);
-    });
+    make(k, Stage([&](Pieces pieces) {
+           const lumo::ReplaceResult result = staged.back().stage_pieces(pieces);
+           if (result != lumo::ReplaceResult::written) replace_failed(file, staged.back(), result);
+         }));
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     const lumo::ReplaceResult result = staged[i].commit();

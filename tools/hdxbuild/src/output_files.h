@@ -31,10 +31,23 @@ void write_files_atomically(const std::filesystem::path& dir,
 
 // The same for files made one at a time, so that no more than one is held:
 // `make(k, stage)` makes the bytes of files[k] and gives them to `stage`
-// once, whole (the file replacement takes a file whole); they need not live
+// once, whole or as pieces that follow one another (a file written beside
+// its target is written from the pieces as they stand); they need not live
 // on after it. When `make` throws, the files staged so far are removed and
 // the exception passes on.
-using Stage = std::function<void(std::span<const uint8_t>)>;
+using Pieces = std::span<const std::span<const uint8_t>>;
+class Stage {
+ public:
+  explicit Stage(std::function<void(Pieces)> take) : take_(std::move(take)) {}
+  void operator()(std::span<const uint8_t> bytes) const {
+    const std::span<const uint8_t> whole[] = {bytes};
+    take_(whole);
+  }
+  void pieces(Pieces pieces) const { take_(pieces); }
+
+ private:
+  std::function<void(Pieces)> take_;
+};
 void write_files_atomically(const std::filesystem::path& dir, const std::vector<std::string>& files,
                             const std::function<void(std::size_t, const Stage&)>& make);
 

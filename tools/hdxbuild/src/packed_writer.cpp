@@ -60,45 +60,71 @@ void PackedVolumeWriter::compress(std::span<const uint8_t> logical) {
     for (unsigned t = 0; t < std::min<std::size_t>(threads, n); ++t) pool.emplace_back(work);
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t chunk = chunks_.size();
+    const std::size_t chunk = records_.size();
     if (kChunkHeader + packed[k].size() > kChunkBuffer || lz_inplace_size(packed[k]) > kChunkBuffer)
       throw BuildError(name_ + ": chunk " + std::to_string(chunk) + " (logical bytes " +
                        std::to_string(chunk * kChunkSize) +
                        " on) does not compress enough to be stored packed; store the volume plain");
-    packed[k].shrink_to_fit();  // the encoder reserves room for a chunk that does not shrink
-    chunks_.push_back(std::move(packed[k]));
+    // The record's header is written when the chunk table's size is known.
+    std::vector<uint8_t> record(kChunkHeader + packed[k].size());
+    std::copy(packed[k].begin(), packed[k].end(), record.begin() + kChunkHeader);
+    std::vector<uint8_t>().swap(packed[k]);
+    records_.push_back(std::move(record));
   }
   logical_size_ += logical.size();
 }
 
-std::vector<uint8_t> PackedVolumeWriter::finish(std::size_t room_after) {
+PackedContainer PackedVolumeWriter::finish_pieces() {
   if (!pending_.empty()) compress(pending_);
   pending_ = {};
-  const std::size_t n = chunks_.size();
+  const std::size_t n = records_.size();
   const uint64_t table_size = 4 * (n + 1);
   uint64_t end = table_size;
-  for (const auto& c : chunks_) end += kChunkHeader + c.size();
+  for (const auto& r : records_) end += r.size();
   if (end > 0x7FFFFFFF) throw BuildError(name_ + ": packed volume larger than 2 GB");
 
-  std::vector<uint8_t> out;
-  out.reserve(std::size_t(end) + room_after);
+  PackedContainer out;
+  out.table.reserve(std::size_t(table_size));
   uint64_t pos = table_size;
-  for (std::size_t k = 0; k <= n; ++k) {
-    put_le(out, uint32_t(pos), 4);
-    if (k < n) pos += kChunkHeader + chunks_[k].size();
-  }
-  pos = table_size;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t record = kChunkHeader + chunks_[k].size();
-    put_le(out, uint32_t(pos), 4);
-    put_le(out, uint32_t(record), 2);
-    put_le(out, uint32_t(k * kChunkSize), 4);
-    put_le(out, uint32_t(std::min(kChunkSize, logical_size_ - k * kChunkSize)), 2);
-    out.insert(out.end(), chunks_[k].begin(), chunks_[k].end());
-    std::vector<uint8_t>().swap(chunks_[k]);
-    pos += record;
+    put_le(out.table, uint32_t(pos), 4);
+    std::vector<uint8_t> header;
+    put_le(header, uint32_t(pos), 4);
+    put_le(header, uint32_t(records_[k].size()), 2);
+    put_le(header, uint32_t(k * kChunkSize), 4);
+    put_le(header, uint32_t(std::min(kChunkSize, logical_size_ - k * kChunkSize)), 2);
+    std::copy(header.begin(), header.end(), records_[k].begin());
+    pos += records_[k].size();
   }
-  chunks_.clear();
+  put_le(out.table, uint32_t(pos), 4);
+  out.records = std::move(records_);
+  records_.clear();
+  return out;
+}
+
+std::vector<uint8_t> PackedVolumeWriter::finish(std::size_t room_after) {
+  PackedContainer container = finish_pieces();
+  std::vector<uint8_t> out;
+  out.reserve(container.size() + room_after);
+  out.insert(out.end(), container.table.begin(), container.table.end());
+  for (auto& record : container.records) {
+    out.insert(out.end(), record.begin(), record.end());
+    std::vector<uint8_t>().swap(record);
+  }
+  return out;
+}
+
+std::size_t PackedContainer::size() const {
+  std::size_t size = table.size();
+  for (const auto& r : records) size += r.size();
+  return size;
+}
+
+std::vector<std::span<const uint8_t>> PackedContainer::pieces() const {
+  std::vector<std::span<const uint8_t>> out;
+  out.reserve(records.size() + 1);
+  out.emplace_back(table);
+  for (const auto& r : records) out.emplace_back(r);
   return out;
 }
 

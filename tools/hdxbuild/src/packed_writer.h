@@ -21,6 +21,17 @@ namespace hdx {
 inline constexpr std::size_t kChunkBuffer = 8216;
 inline constexpr std::size_t kChunkHeader = 12;
 
+// A packed container as the pieces it is written from: the chunk table,
+// then each chunk's record (header and LZ data), never copied into one
+// buffer.
+struct PackedContainer {
+  std::vector<uint8_t> table;
+  std::vector<std::vector<uint8_t>> records;
+
+  std::size_t size() const;
+  std::vector<std::span<const uint8_t>> pieces() const;
+};
+
 // Packs a volume from its logical bytes as they come. Whole chunks are
 // compressed a batch at a time on all cores and only their LZ data is kept,
 // so that the logical volume is never held whole; the result does not depend
@@ -37,12 +48,14 @@ class PackedVolumeWriter {
   // `room_after` more bytes, each chunk's data let go as it is copied in.
   // Throws BuildError when it would be 2 GB or more.
   std::vector<uint8_t> finish(std::size_t room_after = 0);
+  // The same container as its pieces.
+  PackedContainer finish_pieces();
 
  private:
   std::string name_;  // for messages
   std::size_t batch_;  // logical bytes per batch, whole chunks
   std::vector<uint8_t> pending_;       // logical bytes not yet compressed
-  std::vector<std::vector<uint8_t>> chunks_;  // the LZ data of every chunk so far
+  std::vector<std::vector<uint8_t>> records_;  // every chunk so far: its header's room, then its LZ data
   std::size_t logical_size_ = 0;
 
   void compress(std::span<const uint8_t> logical);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hdx/cp437.h"
 #include "hdx/cp437_fold.h"
 
 namespace hdx {
@@ -94,25 +95,37 @@ std::string clean_source_text(std::string_view text, const std::string& file, So
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string out;
   out.reserve(text.size());
+  // The line and column of a fault are counted only when there is one: the
+  // lines up to it from where the last count stopped, the characters (each
+  // step of the decoder) from its line's start.
   int line = 1;
-  int column = 0;
+  std::size_t counted = 0;     // the line feeds before this are in `line`
+  std::size_t line_start = 0;  // the first byte of that line
+  auto at = [&](std::size_t pos) {
+    for (std::size_t nl; (nl = text.find('\n', counted)) < pos; counted = nl + 1) {
+      ++line;
+      line_start = nl + 1;
+    }
+    counted = pos;
+    int column = 0;
+    for (std::size_t i = line_start; i <= pos; ++column) decode_utf8_at(text, i);
+    return file + ":" + std::to_string(line) + ": character " + std::to_string(column) + ": ";
+  };
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t ascii_end = ascii_run_end(text, i);
+    out.append(text.substr(i, ascii_end - i));
+    i = ascii_end;
+    if (i == text.size()) break;
     const std::size_t start = i;
     const long cp = decode_utf8_at(text, i);
-    ++column;
-    const std::string at = file + ":" + std::to_string(line) + ": character " + std::to_string(column) + ": ";
     if (cp < 0) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", unsigned(static_cast<unsigned char>(text[start])));
-      diag.error(at + "the byte " + byte + " is not UTF-8 (sources are UTF-8 text)");
+      diag.error(at(start) + "the byte " + byte + " is not UTF-8 (sources are UTF-8 text)");
       out.push_back('?');
       continue;
     }
     const auto c = char32_t(cp);
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    }
     if (cp437_has(c)) {
       out.append(text.substr(start, i - start));
       continue;
@@ -123,7 +136,7 @@ std::string clean_source_text(std::string_view text, const std::string& file, So
       diag.mapped();
       continue;
     }
-    std::string message = at + describe_character(c) + " has no place in code page 437";
+    std::string message = at(start) + describe_character(c) + " has no place in code page 437";
     if (form.known && !form.text.empty()) message += " (its nearest form is \"" + form.text + "\")";
     diag.error(message);
     out.push_back('?');

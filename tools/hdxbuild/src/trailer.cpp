@@ -32,8 +32,9 @@ uint16_t crc16(std::span<const uint8_t> data, uint16_t crc) {
   return crc;
 }
 
-std::array<uint8_t, kTrailerSize> make_trailer(std::span<const uint8_t> covered) {
-  const uint16_t crc = crc16(covered);
+std::array<uint8_t, kTrailerSize> make_trailer(std::span<const uint8_t> covered) { return trailer_for_crc(crc16(covered)); }
+
+std::array<uint8_t, kTrailerSize> trailer_for_crc(uint16_t crc) {
   std::array<uint8_t, kTrailerSize> t{};
   std::memcpy(t.data(), kMagic, sizeof kMagic);
   t[10] = uint8_t(crc & 0xFF);

@@ -20,6 +20,8 @@ inline constexpr std::size_t kTrailerSize = 14;
 
 uint16_t crc16(std::span<const uint8_t> data, uint16_t crc = 0);
 std::array<uint8_t, kTrailerSize> make_trailer(std::span<const uint8_t> covered);
+// The trailer of bytes whose CRC-16 is `crc`, for a file made of pieces.
+std::array<uint8_t, kTrailerSize> trailer_for_crc(uint16_t crc);
 void append_trailer(std::vector<uint8_t>& bytes);
 // True when the last 14 bytes are a well-formed trailer that matches the rest.
 bool has_valid_trailer(std::span<const uint8_t> bytes);
