@@ -262,6 +262,8 @@ grep_doc_s=$(median_seconds "$runs" grep -i -c lumoperf-end-of-text "$work/big/b
 grep_doc_mbs=$(echo "$(stat -c %s "$work/big/big.txt") / $grep_doc_s / 1000000" | bc -l)
 row "F7 in the ${big_mb} MB document, word on its last line: MB/s / grep -i" "$doc_mbs" "$grep_doc_mbs" "MB/s" ">=" 1
 row "F7 in the ${big_mb} MB document: MB/s / lumo's LZ decoder" "$doc_mbs" "$lz_lumo" "MB/s" "info" 0
+# "/" typed at once for the word of the last line, until that line is shown and its match counted.
+row "/ in the ${big_mb} MB document, word on its last line / grep -i (ms)" "$(search_median search/incremental real_time)" "$(echo "1000 * $grep_doc_s" | bc -l)" "ms" "<=" 1
 
 echo "== Alt-F7 on the imported manual pages, without the index and with it" >&2
 "$(dirname "$0")/fulltext/run_library_search.sh" "$build" > "$work/alt_f7.txt"

@@ -71,7 +71,7 @@ struct Reader {
   LinkFollower links{document, navigator, viewer, screen, video, keyboard, service};
   Viewer viewer{document, screen, video, keyboard, service, search, navigator, links};
   SearchCommands search_commands{search, navigator, viewer, document, buffers, screen};
-  IncrementalSearch incremental_search{document, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
+  IncrementalSearch incremental_search{document, buffers, library, screen, video, keyboard, viewer, pc};  // "/", Ctrl-N, Ctrl-P
   LibrarySearchCommand library_search{library, document, navigator, viewer, screen, video, keyboard, pc};  // Alt-F7
   KeyHelp key_help{library, document, navigator, screen};  // the Keys document of `?`
   DocumentPlace place{library, document, buffers, navigator, viewer, screen};  // places kept across runs

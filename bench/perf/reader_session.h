@@ -33,11 +33,13 @@ class ReaderSession {
 
   // F7 with a pattern and Enter, as typed.
   void find(std::string_view pattern) {
-    std::vector<lumo::KeyCode> keys;
-    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
-    keys.push_back(lumo::key::Enter);
-    pc_.push_keys(keys);
+    pc_.push_keys(typed(pattern));
     run([&] { reader_.search_commands.search_command(); });
+  }
+  // "/" with a pattern and Enter, typed at once (pasted).
+  void find_incremental(std::string_view pattern) {
+    pc_.push_burst(typed(pattern));
+    run([&] { reader_.incremental_search.prompt(); });
   }
 
   // Keys as typed, through the command loop, until they run out.
@@ -47,6 +49,12 @@ class ReaderSession {
   }
 
  private:
+  static std::vector<lumo::KeyCode> typed(std::string_view pattern) {
+    std::vector<lumo::KeyCode> keys;
+    for (char c : pattern) keys.push_back(static_cast<lumo::KeyCode>(static_cast<unsigned char>(c)));
+    keys.push_back(lumo::key::Enter);
+    return keys;
+  }
   // Runs a command until the keys run out; a benchmark never expects the
   // reader to end.
   static void run(const std::function<void()>& body) {

@@ -1,7 +1,8 @@
 // F7 in the reader, in process on the scripted PC: an index search over an
 // index of 100,000 entries for a word only its last entry holds (entries per
 // second), and the search within a 20 MB text document for a word on its
-// last line (both sizes set by the environment, below). Both libraries are written by the builder's writer library into
+// last line (both sizes set by the environment, below), and "/" in that
+// document for the same word. Both libraries are written by the builder's writer library into
 // a temporary folder, which the reader runs in.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ class Session {
 
   lumo::Reader& reader() { return reader_.reader(); }
   void find(std::string_view pattern) { reader_.find(pattern); }
+  void find_incremental(std::string_view pattern) { reader_.find_incremental(pattern); }
 
  private:
   fs::path dir_;
@@ -96,16 +98,24 @@ void BM_IndexSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
-void BM_DocumentSearch(benchmark::State& state) {
+// A search of the large document for the word of its last line, from its
+// top each time: `search` runs it, `found` tells whether it went there.
+template <class SearchFn, class FoundFn>
+void time_document_search(benchmark::State& state, SearchFn search, FoundFn found) {
   Session& s = session();
+  // LUMO_PERF_SEARCH_THREADS: the threads that read ahead (default: the cores, at most 8).
+  lumo::ScanAhead::Tuning tuning;
+  tuning.threads = static_cast<unsigned>(from_environment("LUMO_PERF_SEARCH_THREADS", 0));
+  s.reader().search.set_scan_tuning(tuning);
+  s.reader().incremental_search.set_scan_tuning(tuning);
   if (s.reader().navigator.open_named("**Big") <= 0) {
     state.SkipWithError("cannot open the document");
     return;
   }
   for (auto _ : state) {
-    s.find("lumoperf-end-of-text");
+    search(s);
     state.PauseTiming();
-    if (s.reader().search.search_pos() == 0) {
+    if (!found(s.reader())) {
       state.SkipWithError("the last line was not found");
       break;
     }
@@ -116,8 +126,25 @@ void BM_DocumentSearch(benchmark::State& state) {
   s.reader().navigator.previous_document();
 }
 
+constexpr const char* kLastLineWord = "lumoperf-end-of-text";
+
+void BM_DocumentSearch(benchmark::State& state) {
+  time_document_search(
+      state, [](Session& s) { s.find(kLastLineWord); },
+      [](lumo::Reader& r) { return r.search.search_pos() != 0; });
+}
+
+// "/" in the same document, the word typed at once and Enter: until its
+// line is shown with its match counted.
+void BM_IncrementalSearch(benchmark::State& state) {
+  time_document_search(
+      state, [](Session& s) { s.find_incremental(kLastLineWord); },
+      [](lumo::Reader& r) { return r.screen.win_first_shown() >= static_cast<lumo::TextPos>(kDocumentBytes / 2); });
+}
+
 BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSearch)->Name("search/document")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalSearch)->Name("search/incremental")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "reader/commands/viewer.h"
+#include "reader/search/chunk_skipper.h"
 
 namespace lumo {
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr std::size_t kWindowBytes = kMessageRow * kScreenCols * 2;  // rows 0-23: the document window
 constexpr std::size_t kMessageWidth = 55;                            // columns 1-55, before the hint
+
+// The keys that change the pattern in the prompt.
+bool is_edit(KeyCode key) {
+  return key == key::CtrlR || key == key::Backspace || (key >= 0x20 && key < key::FirstExtended);
+}
 
 bool before(const TextPos line_a, int col_a, const TextPos line_b, int col_b) {
   return line_a != line_b ? line_a < line_b : col_a < col_b;
@@ -52,13 +58,56 @@ bool IncrementalSearch::compile(std::string_view pattern, bool regex) {
 void IncrementalSearch::collect() {
   found_.clear();
   capped_ = false;
+  collect_lines(document_.next_line(0), 0);
+}
+
+void IncrementalSearch::collect_lines(TextPos from, TextPos to) {
   if (matcher_.empty()) return;
   std::vector<LineMatch> in_line;
-  for (TextPos p = document_.next_line(0); p != 0 && !capped_; p = document_.next_line(p)) {
+  // A literal's walk passes over the chunks that cannot hold it unread.
+  ChunkSkipper skipper(document_, pool_, library_, matcher_.literal(), ScanAhead::Compare::shown_text,
+                       LineMatcher::compared_table(), scan_tuning_);
+  for (TextPos p = from; p != 0 && (to == 0 || p < to) && !capped_; p = skipper.next(p)) {
     in_line.clear();
     matcher_.find(document_.line_at(p), in_line);
     for (const LineMatch& m : in_line) keep({p, m});
   }
+}
+
+TextPos IncrementalSearch::first_match_line(TextPos from) {
+  if (matcher_.empty()) return 0;
+  std::vector<LineMatch> in_line;
+  ChunkSkipper skipper(document_, pool_, library_, matcher_.literal(), ScanAhead::Compare::shown_text,
+                       LineMatcher::compared_table(), scan_tuning_);
+  for (TextPos p = from; p != 0; p = skipper.next(p)) {
+    in_line.clear();
+    matcher_.find(document_.line_at(p), in_line);
+    if (!in_line.empty()) return p;
+  }
+  return 0;
+}
+
+void IncrementalSearch::collect_showing_first(const View& start, std::string_view typed, bool regex) {
+  found_.clear();
+  capped_ = false;
+  const TextPos top = document_.next_line(0);
+  const TextPos start_line = start.first_shown != 0 ? start.first_shown : top;
+  const TextPos first = first_match_line(start_line);
+  if (first == 0) {  // none from there on: the first match, if any, is above
+    collect_lines(top, start_line);
+    return;
+  }
+  // The match is shown at once, the count once every match is known; the
+  // lines between start_line and `first` hold none.
+  collect_lines(first, document_.next_line(first));
+  show(start, 0);
+  show_prompt(typed, regex, "");
+  pc_.present();
+  std::vector<Found> after;
+  after.swap(found_);
+  collect_lines(top, start_line);
+  for (const Found& f : after) keep(f);
+  collect_lines(document_.next_line(first), 0);
 }
 
 void IncrementalSearch::keep(const Found& f) {
@@ -181,7 +230,7 @@ void IncrementalSearch::prompt() {
       if (narrow)
         collect_within(before);
       else
-        collect();
+        collect_showing_first(start, typed, regex);
       if (!regex) searched = typed;
       if (found_.empty()) {
         status = "Not found.";
@@ -195,8 +244,16 @@ void IncrementalSearch::prompt() {
   };
 
   show_prompt(typed, regex, status);
+  // Keys typed ahead (a pasted pattern) are taken before the search runs
+  // again: only the text typed last is searched, before any key that shows
+  // or uses what it finds.
+  bool stale = false;
   for (;;) {
     const KeyCode key = keyboard_.get_key();
+    if (stale && key != key::Esc && !is_edit(key)) {
+      update();
+      stale = false;
+    }
     if (key == key::Esc) {
       restore_view(start);
       screen_.show_message("Search cancelled.");
@@ -242,7 +299,8 @@ void IncrementalSearch::prompt() {
     } else {
       continue;
     }
-    update();
+    stale = pc_.key_waiting();
+    if (!stale) update();
   }
 }
 

@@ -18,7 +18,10 @@
 #include "reader/keyboard/keyboard.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/video.h"
+#include "reader/library/library.h"
 #include "reader/search/line_matcher.h"
+#include "reader/search/scan_ahead.h"
+#include "reader/text/buffer_pool.h"
 #include "reader/service/docid.h"
 #include "reader/text/document.h"
 #include "reader/text/text_position.h"
@@ -33,12 +36,23 @@ class IncrementalSearch {
   // The matches kept of one pattern (12 MiB); the count says "+" beyond.
   static constexpr std::size_t kMatchesMax = std::size_t{1} << 20;
 
-  IncrementalSearch(Document& document, Screen& screen, Video& video, Keyboard& keyboard, Viewer& viewer, Pc& pc)
-      : document_(document), screen_(screen), video_(video), keyboard_(keyboard), viewer_(viewer), pc_(pc) {}
+  IncrementalSearch(Document& document, BufferPool& pool, Library& library, Screen& screen, Video& video,
+                    Keyboard& keyboard, Viewer& viewer, Pc& pc)
+      : document_(document),
+        pool_(pool),
+        library_(library),
+        screen_(screen),
+        video_(video),
+        keyboard_(keyboard),
+        viewer_(viewer),
+        pc_(pc) {}
 
   void prompt();          // "/"
   void next_match();      // Ctrl-N
   void previous_match();  // Ctrl-P
+
+  // How a literal's walk reads ahead on several cores (tests make it start early).
+  void set_scan_tuning(const ScanAhead::Tuning& tuning) { scan_tuning_ = tuning; }
 
   // The last pattern entered with Enter, and whether it is a regular expression.
   const std::string& pattern() const { return pattern_; }
@@ -66,6 +80,14 @@ class IncrementalSearch {
   bool compile(std::string_view pattern, bool regex);
   // Every match of the current document into found_.
   void collect();
+  // The matches of the lines from `from` up to `to` (0: the end) added to found_.
+  void collect_lines(TextPos from, TextPos to);
+  // The first line from `from` on that holds a match; 0 when none.
+  TextPos first_match_line(TextPos from);
+  // Every match into found_, the first at or after the line the view
+  // `start` began with shown as soon as it is found, before the others are
+  // counted.
+  void collect_showing_first(const View& start, std::string_view typed, bool regex);
   // The same over only the lines of `before`, a pattern's matches that this one extends.
   void collect_within(const std::vector<Found>& before);
   // Adds a match unless kMatchesMax are kept already (capped_ then).
@@ -83,6 +105,8 @@ class IncrementalSearch {
   void show_raw(std::string line);
 
   Document& document_;
+  BufferPool& pool_;
+  Library& library_;
   Screen& screen_;
   Video& video_;
   Keyboard& keyboard_;
@@ -98,6 +122,7 @@ class IncrementalSearch {
   std::optional<Found> last_shown_;
   DocId last_doc_{};
   std::optional<VideoMemory> unmarked_;
+  ScanAhead::Tuning scan_tuning_;
 };
 
 }  // namespace lumo

@@ -22,6 +22,15 @@ std::uint8_t compared(std::uint8_t b) {
 
 }  // namespace
 
+const std::array<std::uint8_t, 256>& LineMatcher::compared_table() {
+  static const std::array<std::uint8_t, 256> table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = compared(static_cast<std::uint8_t>(b));
+    return t;
+  }();
+  return table;
+}
+
 LineMatcher::LineMatcher() = default;
 LineMatcher::~LineMatcher() = default;
 LineMatcher::LineMatcher(LineMatcher&&) noexcept = default;

@@ -9,6 +9,7 @@
 //   m.find(line_bytes, matches);   // appends {column, length} left to right
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,6 +44,12 @@ class LineMatcher {
   const std::string& error() const { return error_; }
   // Nothing to look for: no pattern, a bad one, or a literal that folds to nothing.
   bool empty() const;
+
+  // The folded literal looked for; empty for a regular expression.
+  const std::string& literal() const { return literal_; }
+  // What each byte of a line is compared as: its folded form, the
+  // start-of-entry mark as a blank, a byte the fold table drops as itself.
+  static const std::array<std::uint8_t, 256>& compared_table();
 
   // The matches in the line's shown text (up to the first byte that ends
   // it: NUL, CR, LF, 0x14 or 0x1F), left to right, never overlapping, none

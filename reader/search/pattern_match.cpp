@@ -55,17 +55,19 @@ bool folds_to(std::string_view folded_pattern, const std::uint8_t* at, std::size
 
 int line_has_pattern(std::string_view folded_pattern, std::span<const std::uint8_t> line) {
   if (folded_pattern.empty()) return -1;  // no byte b has b | 0x20 == 0
-  const std::size_t end = find_byte(line.data(), line.size(), '\r');
   const std::size_t m = folded_pattern.size();
-  if (m > end) return -1;
+  if (m > line.size()) return -1;
   // A hit starts at a byte b with b | 0x20 equal to the first character (and
-  // folding to it), and the whole pattern lies before the CR.
+  // folding to it), and the whole pattern lies before the first CR. Most
+  // lines hold no such start, so the CR is looked for only behind one.
   const auto first = static_cast<std::uint8_t>(folded_pattern[0]);
-  const std::size_t last_start = end - m;
+  const std::size_t last_start = line.size() - m;
   for (std::size_t start = 0; start <= last_start; ++start) {
     start += find_masked(line.data() + start, last_start + 1 - start, 0x20, first);
     if (start > last_start) break;
-    if (folds_to(folded_pattern, line.data() + start, 0)) return 0;
+    if (!folds_to(folded_pattern, line.data() + start, 0)) continue;
+    // Every later start lies further behind a CR before this one's end.
+    return find_byte(line.data(), start + m, '\r') == start + m ? 0 : -1;
   }
   return -1;
 }

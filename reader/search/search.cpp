@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "reader/search/chunk_skipper.h"
 #include "reader/search/index_filter.h"
 #include "reader/search/pattern_match.h"
 
@@ -116,10 +117,13 @@ int Search::doc_search(std::string_view folded_pattern) {
   int column = -1;
   // A hit holds every character of the pattern, a letter in either case
   // (the searched text is plain ASCII); lines without the rarest of them
-  // are passed over a chunk at a time.
+  // are passed over a chunk at a time, and far from the start the chunks
+  // without a possible hit are passed over unread (ChunkSkipper).
   const std::uint8_t rare = rarest_char(folded_pattern);
   const auto other = rare >= 'a' && rare <= 'z' ? static_cast<std::uint8_t>(rare - 'a' + 'A') : rare;
-  for (TextPos p = document_.next_line(search_pos_); p != 0; p = document_.next_line(p)) {
+  ChunkSkipper skipper(document_, pool_, library_, std::string(folded_pattern), ScanAhead::Compare::f7, fold_table(),
+                       scan_tuning_);
+  for (TextPos p = document_.next_line(search_pos_); p != 0; p = skipper.next(p)) {
     column = line_match_column(folded_pattern, p);
     if (column >= 0) {
       found = p;

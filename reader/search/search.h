@@ -13,6 +13,7 @@
 #include "reader/library/library.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/video.h"
+#include "reader/search/scan_ahead.h"
 #include "reader/service/docid.h"
 #include "reader/service/service.h"
 #include "reader/text/buffer_pool.h"
@@ -57,6 +58,11 @@ class Search {
   // The column of the first hit of the folded pattern in the line, -1 when none.
   int line_match_column(std::string_view folded_pattern, TextPos line);
 
+  // How the document search reads ahead on several cores (tests make it
+  // start early, on small documents).
+  void set_scan_tuning(const ScanAhead::Tuning& tuning) { scan_tuning_ = tuning; }
+  const ScanAhead::Tuning& scan_tuning() const { return scan_tuning_; }
+
   // The docid of the Search Buffer: kind '3', the rest 0.
   static DocId search_buffer_id();
 
@@ -84,6 +90,7 @@ class Search {
   TextPos found_line_ = 0;
   int found_column_ = -1;
   int found_length_ = 0;
+  ScanAhead::Tuning scan_tuning_;
 };
 
 }  // namespace lumo

@@ -10,33 +10,18 @@
 #include "platform/key_codes.h"
 #include "reader/search/pattern_match.h"
 #include "tests/commands/scenario.h"
+#include "tests/search/search_walk.h"
 
 namespace lumo::testing {
 namespace {
 
-struct Hit {
-  TextPos line = 0;
-  int column = -1;
-  bool operator==(const Hit&) const = default;
-};
-
 // Each seed a document of its own, read by a reader of its own.
 class DocumentSearchEquivalence : public Scenario, public ::testing::WithParamInterface<unsigned> {
  protected:
-  // The hits in order, found by testing every line the line walk gives.
   std::vector<Hit> walked_hits(std::string_view folded, std::size_t most) {
-    std::vector<Hit> hits;
-    Document& doc = t.reader.document;
-    for (TextPos p = doc.next_line(0); p != 0 && hits.size() < most; p = doc.next_line(p))
-      if (const int column = t.reader.search.line_match_column(folded, p); column >= 0) hits.push_back({p, column});
-    return hits;
+    return testing::walked_hits(t.reader, folded, most);
   }
-  void f7(std::string_view typed) {
-    std::vector<KeyCode> k{key::F7};
-    for (char c : typed) k.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
-    k.push_back(key::Enter);
-    press(k);
-  }
+  void f7(std::string_view typed) { press(f7_keys(typed)); }
 };
 
 std::string random_document(std::mt19937& rng) {
