@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -93,20 +94,26 @@ void finish(benchmark::State& state, const Corpus& c, std::size_t produced, doub
   state.SetLabel(perf::corpus_source());
 }
 
-// The decoder the reader runs, into a chunk-sized buffer like the reader's.
-void BM_DecodeLumo(benchmark::State& state) {
+// The decoder the reader runs, into a chunk-sized buffer like the reader's:
+// by the path it picks, or by the one given.
+void decode_lumo(benchmark::State& state, std::optional<lumo::LzPath> path) {
   const Corpus& c = corpus();
   std::array<std::uint8_t, kChunk> out{};
   std::size_t produced = 0;
   for (auto _ : state) {
     for (const Bytes& packed : c.hdx) {
-      const auto n = lumo::lz_decode(packed, out);
+      const auto n = path ? lumo::lz_decode(packed, out, *path) : lumo::lz_decode(packed, out);
       produced += n.value_or(0);
       benchmark::DoNotOptimize(out.data());
     }
   }
   finish(state, c, produced, Corpus::ratio(c.text.size(), c.hdx));
 }
+
+void BM_DecodeLumo(benchmark::State& state) { decode_lumo(state, std::nullopt); }
+
+// What a processor without the vector instructions gets.
+void BM_DecodeLumoPortable(benchmark::State& state) { decode_lumo(state, lumo::LzPath::portable); }
 
 // The format decoded the plain way, a byte and a bounds test at a time, for
 // orientation.
@@ -231,6 +238,7 @@ void BM_EncodeGreedy256(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeLumo)->Name("lz_decode/lumo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLumoPortable)->Name("lz_decode/lumo_portable")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeByteLoop)->Name("lz_decode/byte_loop")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeZstd)->Name("lz_decode/zstd")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeZlib)->Name("lz_decode/zlib")->Unit(benchmark::kMillisecond);

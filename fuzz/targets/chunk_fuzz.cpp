@@ -13,7 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> in(data, size);
   const auto n = lumo::lz_decode(in, out);
   if (n && *n > out.size()) std::abort();
-  // The writer's decoder reads the same format: both agree on what the data says.
+  // Every path of the decoder gives the same result.
+  static std::array<std::uint8_t, 8192> by_path{};
+  for (const lumo::LzPath path : {lumo::LzPath::portable, lumo::LzPath::vector}) {
+    if (!lumo::lz_path_supported(path)) continue;
+    const auto m = lumo::lz_decode(in, by_path, path);
+    if (m != n || (n && !std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*n), by_path.begin())))
+      std::abort();
+  }
+  // The writer reads the same format through its own entry: both agree on what the data says.
   const auto other = hdx::lz_decompress(in, out.size());
   if (n.has_value() != other.has_value()) std::abort();
   if (n && (other->size() != *n || !std::equal(other->begin(), other->end(), out.begin()))) std::abort();

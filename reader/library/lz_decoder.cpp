@@ -1,7 +1,11 @@
 #include "reader/library/lz_decoder.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace lumo {
 
@@ -9,13 +13,15 @@ namespace {
 
 constexpr std::size_t kItemsPerGroup = 8;
 constexpr std::size_t kMaxMatch = 18;
-// A group reads at most a flag byte and eight two-byte matches, and writes at
-// most eight longest matches. A run of literals is copied as one 8-byte word,
-// which may read and write up to 8 bytes past the run; a match as 16 bytes
-// and 2 more, one of a distance below 16 as up to 24. With that much room
-// left no item needs its own bounds test.
-constexpr std::size_t kGroupInputRoom = 1 + kItemsPerGroup * 2 + 8;
-constexpr std::size_t kGroupOutputRoom = (kItemsPerGroup - 1) * kMaxMatch + 24;
+// Every item of the fast loop is copied as 18 bytes, a literal from the
+// input as a match from the output, whatever its length: 16 bytes and 2.
+// A group reads at most its flag byte and seven matches before its last
+// item, which reads 18 bytes; it writes at most seven longest matches
+// before its last item, which writes 18. With that much room left on both
+// sides no item needs a bounds test of its own.
+constexpr std::size_t kWideCopy = 18;
+constexpr std::size_t kGroupInputRoom = 1 + (kItemsPerGroup - 1) * 2 + kWideCopy;
+constexpr std::size_t kGroupOutputRoom = (kItemsPerGroup - 1) * kMaxMatch + kWideCopy;
 
 struct Match {
   std::size_t distance;
@@ -28,101 +34,292 @@ inline Match match_of(const std::uint8_t* ip) {
   return {((b2 & 0xF0) << 4) | b1, (b2 & 0x0F) + 3};
 }
 
+// Copies 18 bytes from `from` to `to`, all read before any is written: where
+// the two overlap, the bytes written are those that stood at `from` before.
+// For a match that is right as long as its distance is at least its length,
+// whatever the distance: its bytes all stood before `to`.
+inline void copy_wide(std::uint8_t* to, const std::uint8_t* from) {
+  std::uint8_t head[16];
+  std::uint8_t tail[2];
+  std::memcpy(head, from, sizeof head);
+  std::memcpy(tail, from + 16, sizeof tail);
+  std::memcpy(to, head, sizeof head);
+  std::memcpy(to + 16, tail, sizeof tail);
+}
+
+// A match that reaches into the bytes it writes (its distance below its
+// length): they must be copied in order so that the last `distance` bytes
+// repeat. Few matches of text do this; kept out of line so that the loop it
+// is called from stays small.
+[[gnu::noinline]] void copy_repeating(std::uint8_t* op, std::size_t distance, std::size_t length) {
+  const std::uint8_t* from = op - distance;
+  if (distance == 1) {
+    std::memset(op, *from, length);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) op[i] = from[i];
+  }
+}
+
 // Copies a match whose source [op - distance, op) is known to be inside the
-// output. Without overlap one memcpy does it; with overlap the bytes must be
-// copied in order so that the repeated pattern grows.
+// output and whose end is inside it, without writing past that end.
 inline void copy_match(std::uint8_t* op, Match m) {
-  const std::uint8_t* from = op - m.distance;
   if (m.distance >= m.length) {
-    std::memcpy(op, from, m.length);
+    std::memmove(op, op - m.distance, m.length);
   } else {
-    for (std::size_t i = 0; i < m.length; ++i) op[i] = from[i];
+    copy_repeating(op, m.distance, m.length);
   }
 }
 
-// A match whose source overlaps what it writes (a distance below 16), where
-// at least 24 bytes of room follow the output position: the last `distance`
-// bytes repeat. A distance of 8 or more lets 8-byte words come from bytes
-// already written; copying all 24 bytes costs less than testing the length.
-// Kept out of line, so that the loop it is called from stays small: few
-// matches of text reach back this little.
-[[gnu::noinline]] void copy_short_match(std::uint8_t* op, Match m) {
-  const std::uint8_t* from = op - m.distance;
-  if (m.distance >= 8) {
-    std::memcpy(op, from, 8);
-    std::memcpy(op + 8, from + 8, 8);
-    std::memcpy(op + 16, from + 16, 8);
-  } else if (m.distance == 1) {
-    std::memset(op, *from, kMaxMatch);
+// One item of the fast loop, literal or match, by the same instructions:
+// the flag bits of text follow no pattern that branch prediction could
+// learn, so neither the kind of an item nor its length is tested by a
+// branch. A literal is a copy from the input of which one byte counts; a
+// match reads its two bytes as a literal would read its one. The two
+// branches left are taken only by damaged data and by matches that repeat
+// their own bytes. `op` is past the output's first byte, so a literal never
+// fails the distance test. False when the data is damaged.
+template <unsigned kBit>
+inline bool fast_item(unsigned flags, const std::uint8_t*& ip, std::uint8_t*& op, const std::uint8_t* obegin) {
+  // All ones for a literal, zero for a match: the choices below are made
+  // with it by arithmetic, which the compiler keeps free of branches.
+  const std::size_t literal = (flags & kBit) != 0;
+  const std::size_t pick = 0 - literal;
+  const Match m = match_of(ip);
+  const std::size_t distance = m.distance ^ ((m.distance ^ 1) & pick);
+  const std::size_t length = m.length ^ ((m.length ^ 1) & pick);
+  // A distance of 0 is caught below, with the matches that repeat.
+  if (distance > static_cast<std::size_t>(op - obegin)) return false;
+  if (distance < length) {
+    if (distance == 0) return false;
+    copy_repeating(op, distance, length);
   } else {
-    for (std::size_t i = 0; i < m.length; ++i) op[i] = from[i];
+    const auto match_from = reinterpret_cast<std::uintptr_t>(op - distance);
+    const auto literal_from = reinterpret_cast<std::uintptr_t>(ip);
+    copy_wide(op, reinterpret_cast<const std::uint8_t*>(match_from ^ ((match_from ^ literal_from) & pick)));
   }
+  ip += 2 - literal;
+  op += length;
+  return true;
 }
 
-}  // namespace
+template <unsigned... kBits>
+inline bool fast_group(unsigned flags, const std::uint8_t*& ip, std::uint8_t*& op, const std::uint8_t* obegin) {
+  return (fast_item<kBits>(flags, ip, op, obegin) && ...);
+}
 
-std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+// The careful path: every item checked against both ends, the stream
+// allowed to end anywhere. Decodes one group; false when the data is damaged.
+bool careful_group(const std::uint8_t*& ip, const std::uint8_t* iend, std::uint8_t*& op, const std::uint8_t* obegin,
+                   const std::uint8_t* oend) {
+  unsigned flags = *ip++;
+  for (std::size_t item = 0; item < kItemsPerGroup && ip != iend; ++item, flags >>= 1) {
+    if (flags & 1) {
+      if (op == oend) return false;
+      *op++ = *ip++;
+      continue;
+    }
+    if (iend - ip < 2) return false;
+    const Match m = match_of(ip);
+    ip += 2;
+    if (m.distance == 0 || m.distance > static_cast<std::size_t>(op - obegin)) return false;
+    if (m.length > static_cast<std::size_t>(oend - op)) return false;
+    copy_match(op, m);
+    op += m.length;
+  }
+  return true;
+}
+
+#if defined(__x86_64__)
+// The vector path decodes a group's eight items at once: a shuffle gathers
+// the two bytes each item would have as a match (the table says where each
+// item starts, from its flag byte), lanes work out every distance and
+// length, a prefix sum gives where each item's output starts, and one test
+// of all lanes sends the rare group whose match repeats its own bytes, or
+// reaches before the output, to the careful path. What is left per item is
+// one 32-byte copy from a source worked out in the lanes: of a literal one
+// byte counts, of a match its length, and the next item writes over the
+// rest. A match's 32 bytes are all read before any is written, which is
+// right whatever its distance as long as it is at least its length.
+struct alignas(32) GroupLayout {
+  std::uint8_t gather[kItemsPerGroup * 2];    // per item: its first byte and the next, after the flag byte
+  std::uint16_t literal[kItemsPerGroup];      // per item: all ones for a literal
+};
+
+struct GroupLayouts {
+  GroupLayout of[256];
+  std::uint8_t input_length[256];  // the items' bytes, the flag byte not counted
+};
+
+constexpr GroupLayouts make_group_layouts() {
+  GroupLayouts t{};
+  for (unsigned flags = 0; flags < 256; ++flags) {
+    std::uint8_t at = 0;
+    for (unsigned item = 0; item < kItemsPerGroup; ++item) {
+      t.of[flags].gather[2 * item] = at;
+      t.of[flags].gather[2 * item + 1] = static_cast<std::uint8_t>(at + 1);
+      t.of[flags].literal[item] = (flags >> item & 1) ? 0xFFFF : 0;
+      at = static_cast<std::uint8_t>(at + ((flags >> item & 1) ? 1 : 2));
+    }
+    t.input_length[flags] = at;
+  }
+  return t;
+}
+
+constexpr GroupLayouts kGroupLayouts = make_group_layouts();
+
+// A group reads 16 bytes after its flag byte, and each literal 32 bytes from
+// where it stands (at most 14 bytes after the flag byte); it writes at most
+// seven longest matches before its last item, which writes 32.
+constexpr std::size_t kVectorCopy = 32;
+constexpr std::size_t kVectorInputRoom = 1 + 14 + kVectorCopy;
+constexpr std::size_t kVectorOutputRoom = (kItemsPerGroup - 1) * kMaxMatch + kVectorCopy;
+static_assert(kVectorInputRoom >= 1 + 16);
+
+// Lane constants, loaded rather than built in registers.
+alignas(16) constexpr std::uint16_t kLowByte[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+alignas(16) constexpr std::uint16_t kDistanceHigh[8] = {0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00, 0xF00};
+alignas(16) constexpr std::uint16_t kLengthBits[8] = {0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF};
+alignas(16) constexpr std::uint16_t kThree[8] = {3, 3, 3, 3, 3, 3, 3, 3};
+alignas(16) constexpr std::uint16_t kOne[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+[[gnu::target("avx2")]] inline __m128i lanes_of(const std::uint16_t (&values)[8]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+}
+
+// Decodes the group at `ip`, which has the room of the fast loop on both
+// sides; the number of output bytes, or 0 when the careful path must take
+// the group (a group always has output).
+[[gnu::target("avx2")]] inline std::size_t vector_group(const std::uint8_t* ip, std::uint8_t* op,
+                                                         std::size_t behind) {
+  const unsigned flags = ip[0];
+  const GroupLayout& layout = kGroupLayouts.of[flags];
+  const __m128i gather = _mm_load_si128(reinterpret_cast<const __m128i*>(layout.gather));
+  const __m128i pairs = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ip + 1)), gather);
+
+  // Lanes of literals all ones (from the table); a literal has length 1
+  // and distance 0.
+  const __m128i literal = _mm_load_si128(reinterpret_cast<const __m128i*>(layout.literal));
+  const __m128i low_byte = lanes_of(kLowByte);
+  const __m128i distance = _mm_andnot_si128(
+      literal, _mm_or_si128(_mm_and_si128(pairs, low_byte), _mm_and_si128(_mm_srli_epi16(pairs, 4), lanes_of(kDistanceHigh))));
+  const __m128i match_length = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(pairs, 8), lanes_of(kLengthBits)), lanes_of(kThree));
+  const __m128i length = _mm_blendv_epi8(match_length, lanes_of(kOne), literal);
+
+  // Where each item's output starts, from the group's start.
+  __m128i end = _mm_add_epi16(length, _mm_slli_si128(length, 2));
+  end = _mm_add_epi16(end, _mm_slli_si128(end, 4));
+  end = _mm_add_epi16(end, _mm_slli_si128(end, 8));
+  const __m128i start = _mm_sub_epi16(end, length);
+
+  // A match reaching before the output, or into its own bytes (a distance
+  // of 0 among them). The output before the group, counted up to the
+  // largest distance, keeps the lanes' sums small.
+  const auto reach = static_cast<short>(std::min<std::size_t>(behind, 4095));
+  const __m128i too_far = _mm_cmpgt_epi16(distance, _mm_add_epi16(start, _mm_set1_epi16(reach)));
+  const __m128i repeats = _mm_andnot_si128(literal, _mm_cmpgt_epi16(length, distance));
+  if (_mm_movemask_epi8(_mm_or_si128(too_far, repeats)) != 0) [[unlikely]]
+    return 0;
+
+  // Sources: a literal's byte in the input, a match's bytes in the output.
+  const __m128i offset = _mm_blendv_epi8(_mm_sub_epi16(start, distance), _mm_and_si128(gather, low_byte), literal);
+  const __m256i match_base = _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(op)));
+  const __m256i literal_base = _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(ip + 1)));
+  alignas(32) std::uintptr_t from[kItemsPerGroup];
+  alignas(16) std::uint16_t to[kItemsPerGroup];
+  const __m256i base_low = _mm256_blendv_epi8(match_base, literal_base, _mm256_cvtepi16_epi64(literal));
+  const __m256i base_high = _mm256_blendv_epi8(match_base, literal_base, _mm256_cvtepi16_epi64(_mm_srli_si128(literal, 8)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(from), _mm256_add_epi64(base_low, _mm256_cvtepi16_epi64(offset)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(from + 4),
+                     _mm256_add_epi64(base_high, _mm256_cvtepi16_epi64(_mm_srli_si128(offset, 8))));
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), start);
+
+  // In order: a match may copy what an item before it in the group wrote.
+  for (std::size_t item = 0; item < kItemsPerGroup; ++item) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[item]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(op + to[item]), bytes);
+  }
+  return static_cast<std::uint16_t>(_mm_extract_epi16(end, 7));
+}
+
+[[gnu::target("avx2")]] std::optional<std::size_t> decode_vector(std::span<const std::uint8_t> in,
+                                                                 std::span<std::uint8_t> out) {
+  const std::uint8_t* ip = in.data();
+  const std::uint8_t* const iend = ip + in.size();
+  std::uint8_t* const obegin = out.data();
+  std::uint8_t* op = obegin;
+  std::uint8_t* const oend = obegin + out.size();
+  while (static_cast<std::size_t>(iend - ip) >= kVectorInputRoom &&
+         static_cast<std::size_t>(oend - op) >= kVectorOutputRoom) {
+    if (const std::size_t produced = vector_group(ip, op, static_cast<std::size_t>(op - obegin)); produced != 0) {
+      op += produced;
+      ip += 1 + kGroupLayouts.input_length[*ip];
+      continue;
+    }
+    const std::uint8_t* careful_ip = ip;
+    std::uint8_t* careful_op = op;
+    if (!careful_group(careful_ip, iend, careful_op, obegin, oend)) return std::nullopt;
+    ip = careful_ip;
+    op = careful_op;
+  }
+  while (ip < iend)
+    if (!careful_group(ip, iend, op, obegin, oend)) return std::nullopt;
+  return static_cast<std::size_t>(op - obegin);
+}
+#endif
+
+std::optional<std::size_t> decode_portable(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   const std::uint8_t* ip = in.data();
   const std::uint8_t* const iend = ip + in.size();
   std::uint8_t* const obegin = out.data();
   std::uint8_t* op = obegin;
   std::uint8_t* const oend = obegin + out.size();
 
+  // The fast loop needs one byte of output behind it; the first group gives
+  // it (or fails: a stream must begin with a literal).
+  while (ip < iend && op == obegin)
+    if (!careful_group(ip, iend, op, obegin, oend)) return std::nullopt;
+
   // Whole groups while there is room for the largest group on both sides.
   while (static_cast<std::size_t>(iend - ip) >= kGroupInputRoom &&
          static_cast<std::size_t>(oend - op) >= kGroupOutputRoom) {
-    // A group is runs of literals (one bits), each but the last ended by a
-    // match (a zero bit). The loop goes round once per match, not once per
-    // item, and tests no flag bit: the bits of text follow no pattern that
-    // branch prediction could learn.
-    unsigned flags = *ip++;
-    for (int matches = static_cast<int>(kItemsPerGroup) - std::popcount(flags); matches != 0; --matches) {
-      const auto run = static_cast<std::size_t>(std::countr_one(flags));
-      std::memcpy(op, ip, 8);
-      op += run;
-      ip += run;
-      flags >>= run + 1;
-      const Match m = match_of(ip);
-      ip += 2;
-      // A distance of 0 wraps round and fails like one reaching before the start.
-      if (m.distance - 1 >= static_cast<std::size_t>(op - obegin)) return std::nullopt;
-      if (m.distance < 16) {
-        copy_short_match(op, m);
-      } else {
-        const std::uint8_t* from = op - m.distance;
-        std::memcpy(op, from, 16);
-        std::memcpy(op + 16, from + 16, 2);
-      }
-      op += m.length;
-    }
-    // The flag bits above the group's last match are zeros: what is left of
-    // them is the last run.
-    const auto run = static_cast<std::size_t>(std::countr_one(flags));
-    std::memcpy(op, ip, 8);
-    op += run;
-    ip += run;
+    const unsigned flags = *ip++;
+    if (!fast_group<1, 2, 4, 8, 16, 32, 64, 128>(flags, ip, op, obegin)) return std::nullopt;
   }
 
-  // The last groups, every item checked against both ends.
-  while (ip < iend) {
-    unsigned flags = *ip++;
-    for (std::size_t item = 0; item < kItemsPerGroup; ++item, flags >>= 1) {
-      if (ip == iend) break;
-      if (flags & 1) {
-        if (op == oend) return std::nullopt;
-        *op++ = *ip++;
-        continue;
-      }
-      if (iend - ip < 2) return std::nullopt;
-      const Match m = match_of(ip);
-      ip += 2;
-      if (m.distance == 0 || m.distance > static_cast<std::size_t>(op - obegin)) return std::nullopt;
-      if (m.length > static_cast<std::size_t>(oend - op)) return std::nullopt;
-      copy_match(op, m);
-      op += m.length;
-    }
-  }
+  // The last groups.
+  while (ip < iend)
+    if (!careful_group(ip, iend, op, obegin, oend)) return std::nullopt;
   return static_cast<std::size_t>(op - obegin);
+}
+
+}  // namespace
+
+bool lz_path_supported(LzPath path) {
+  switch (path) {
+    case LzPath::portable:
+      return true;
+    case LzPath::vector:
+#if defined(__x86_64__)
+      // avx2 is only reported when the system also saves the 256-bit state.
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, LzPath path) {
+#if defined(__x86_64__)
+  if (path == LzPath::vector) return decode_vector(in, out);
+#endif
+  (void)path;
+  return decode_portable(in, out);
+}
+
+std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  static const LzPath best = lz_path_supported(LzPath::vector) ? LzPath::vector : LzPath::portable;
+  return lz_decode(in, out, best);
 }
 
 }  // namespace lumo

@@ -22,8 +22,17 @@ namespace lumo {
 // Decodes `in` into `out`; the number of bytes produced, or nothing when the
 // data is damaged: a match of distance 0 or reaching before the start of the
 // output, a match cut off after its first byte, or more output than `out`
-// holds. Never reads or writes outside the two spans; bytes of `out` past the
-// length returned may have been written.
+// holds. Never reads or writes outside the two spans, which must not
+// overlap; bytes of `out` past the length returned may have been written.
+// Takes the fastest path the processor has.
 std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+// The ways of decoding, all giving the same result: `portable` runs
+// anywhere, `vector` needs x86-64 with AVX2 and decodes a group of eight
+// items at a time. Named so that tests can check each of them.
+enum class LzPath { portable, vector };
+bool lz_path_supported(LzPath path);
+// The same by the path given, which must be supported.
+std::optional<std::size_t> lz_decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, LzPath path);
 
 }  // namespace lumo

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -31,6 +32,14 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Every file under `dir`: its path in the folder -> its bytes.
+std::map<std::string, std::vector<uint8_t>> tree_of(const std::filesystem::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[std::filesystem::relative(e.path(), dir).string()] = file_bytes(e.path());
+  return files;
+}
+
 // The files of the library in `lib` (configuration `cfg`), extracted and
 // built again; every file of the folder must come back the same. The
 // extraction's warnings, for a look at what it had to keep as bytes.
@@ -44,6 +53,15 @@ std::vector<std::string> expect_round_trip(const std::filesystem::path& lib, con
   } catch (const hdx::BuildError& e) {
     ADD_FAILURE() << "extraction failed: " << e.what();
     return {};
+  }
+  // Into a folder that is not there yet the sources are staged beside it
+  // and put in place whole: the same files, byte for byte.
+  probe::TempDir fresh("round-fresh");
+  try {
+    hdx::extract_library(lib / cfg, fresh.path() / "new");
+    EXPECT_EQ(tree_of(fresh.path() / "new"), tree_of(src.path()));
+  } catch (const hdx::BuildError& e) {
+    ADD_FAILURE() << "extraction into a new folder failed: " << e.what();
   }
   hdx::Sources again;
   try {

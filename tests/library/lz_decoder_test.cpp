@@ -29,6 +29,25 @@ std::optional<std::string> decode(const std::string& in, std::size_t capacity = 
   return out;
 }
 
+// The paths this processor has; the portable one always.
+std::vector<LzPath> supported_paths() {
+  std::vector<LzPath> paths;
+  for (const LzPath path : {LzPath::portable, LzPath::vector})
+    if (lz_path_supported(path)) paths.push_back(path);
+  return paths;
+}
+
+const char* path_name(LzPath path) { return path == LzPath::vector ? "vector" : "portable"; }
+
+// Decodes by one path into a buffer of exactly `capacity` bytes, so that a
+// write past it is one past the heap block (the sanitizer build sees it).
+std::optional<std::string> decode_by(LzPath path, std::string_view in, std::size_t capacity) {
+  std::vector<std::uint8_t> out(capacity);
+  const auto n = lz_decode(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()), out, path);
+  if (!n) return std::nullopt;
+  return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*n));
+}
+
 struct DecodeCase {
   const char* what;
   std::string in;
@@ -42,6 +61,7 @@ class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeTable, Decodes) {
   const auto& c = GetParam();
   EXPECT_EQ(decode(c.in), c.out) << c.what;
+  for (const LzPath path : supported_paths()) EXPECT_EQ(decode_by(path, c.in, 8192), c.out) << path_name(path);
 }
 
 std::string repeat(std::string_view s, std::size_t n) {
@@ -304,20 +324,139 @@ TEST_P(DecoderAgreesWithReference, OnEveryStream) {
     std::vector<std::size_t> capacities{8192, random() % 8300};
     if (full) capacities.insert(capacities.end(), {*full, *full + 1, *full == 0 ? 0 : *full - 1});
     for (const std::size_t capacity : capacities) {
-      ours.assign(capacity, 0);
       theirs.assign(capacity, 0);
-      const auto got = lz_decode(in, ours);
       const auto want = testing::reference_lz_decode(in, theirs);
-      ASSERT_EQ(got, want) << GetParam().what << ", round " << round << ", capacity " << capacity;
-      if (got) {
-        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(*got), theirs.begin()))
-            << GetParam().what << ", round " << round << ", capacity " << capacity;
+      for (const LzPath path : supported_paths()) {
+        ours.assign(capacity, 0);
+        const auto got = lz_decode(in, ours, path);
+        ASSERT_EQ(got, want) << GetParam().what << ", round " << round << ", capacity " << capacity << ", "
+                             << path_name(path);
+        if (got) {
+          ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(*got), theirs.begin()))
+              << GetParam().what << ", round " << round << ", capacity " << capacity << ", " << path_name(path);
+        }
       }
+      ASSERT_EQ(lz_decode(in, ours = std::vector<std::uint8_t>(capacity)), want) << "the default path";
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lz, DecoderAgreesWithReference, ::testing::ValuesIn(kStreamSources),
+                         [](const auto& param) { return testing::test_name(param.param.what); });
+
+// Streams whose telling item stands where the fast loops decode it: long
+// runs of items before and after it, so that neither end of the data or of
+// the output is near. Each is decoded on every path, whole and with every
+// output size around what it decodes to, against the items applied a byte
+// at a time and against the reference decoder.
+struct EdgeCase {
+  const char* what;
+  std::vector<Item> items;
+  bool damaged;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<Item> literals(std::size_t n) {
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < n; ++i) items.push_back({static_cast<int>('a' + i * 7 % 26)});
+  return items;
+}
+
+std::vector<Item> operator+(std::vector<Item> a, const std::vector<Item>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Seventy literals, then `n` items: matches that copy without repeating,
+// reaching back at most 69 bytes, mixed with literals.
+std::vector<Item> plain_items(std::size_t n) {
+  std::vector<Item> items = literals(70);
+  for (std::size_t i = 0; i < n; ++i)
+    items.push_back(i % 3 == 0 ? Item{static_cast<int>('A' + i % 26)} : Item{-1, 20 + static_cast<unsigned>(i % 50), 3 + static_cast<unsigned>(i % 16)});
+  return items;
+}
+
+std::optional<std::string> applied(const std::vector<Item>& items) {
+  std::string out;
+  for (const Item& item : items) {
+    if (item.literal >= 0) {
+      out += static_cast<char>(item.literal);
+      continue;
+    }
+    if (item.distance == 0 || item.distance > out.size()) return std::nullopt;
+    for (unsigned i = 0; i < item.length; ++i) out += out[out.size() - item.distance];
+  }
+  return out;
+}
+
+const EdgeCase kEdgeCases[] = {
+    {"a match one byte before the start", literals(100) + std::vector<Item>{{-1, 101, 5}} + literals(100), true},
+    {"a match back to the start", literals(100) + std::vector<Item>{{-1, 100, 5}} + literals(100), false},
+    {"distance 0 among plain items", plain_items(80) + std::vector<Item>{{-1, 0, 9}} + plain_items(80), true},
+    {"distance 4095 one byte too far", literals(4094) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), true},
+    {"distance 4095 back to the start", literals(4095) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60),
+     false},
+    {"distance 4095 far from the start", literals(5000) + std::vector<Item>{{-1, 4095, 18}} + plain_items(60), false},
+    {"too far in a group's last item", literals(95) + std::vector<Item>{{-1, 120, 3}} + plain_items(60),
+     true},
+    {"matches that repeat their own bytes", plain_items(80) + std::vector<Item>{{-1, 1, 18}, {'x'}, {-1, 2, 17}, {-1, 7, 18},
+                                                                              {-1, 17, 18}, {-1, 18, 18}, {-1, 16, 18}} +
+                                                plain_items(80),
+     false},
+    {"distances from 1 to 40, every length", [] {
+       std::vector<Item> items = literals(64);
+       for (unsigned d = 1; d <= 40; ++d)
+         for (unsigned l = 3; l <= 18; ++l) items.push_back({-1, d, l});
+       return items + literals(64);
+     }(),
+     false},
+    {"groups of eight literals", literals(400), false},
+    {"groups of eight longest matches", literals(40) + std::vector<Item>(300, Item{-1, 36, 18}), false},
+};
+
+class LzEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(LzEdge, DecodesLikeItsItems) {
+  const EdgeCase& c = GetParam();
+  const std::optional<std::string> expected = applied(c.items);
+  ASSERT_EQ(expected.has_value(), !c.damaged) << "the case itself";
+  const std::string stream = stream_of(c.items);
+  const std::size_t size = expected ? expected->size() : 0;
+  for (const LzPath path : supported_paths()) {
+    EXPECT_EQ(decode_by(path, stream, std::max<std::size_t>(size, 8192)), expected) << path_name(path);
+    if (!expected) continue;
+    // The output ending anywhere in the last groups: inside a match too.
+    for (std::size_t capacity = size > 600 ? size - 600 : 0; capacity <= size + 40; ++capacity) {
+      const auto got = decode_by(path, stream, capacity);
+      if (capacity < size) {
+        EXPECT_EQ(got, std::nullopt) << path_name(path) << ", capacity " << capacity;
+      } else {
+        EXPECT_EQ(got, expected) << path_name(path) << ", capacity " << capacity;
+      }
+    }
+  }
+}
+
+TEST_P(LzEdge, CutAgreesWithReference) {
+  // The stream cut after every byte in its last hundred and in its first
+  // hundred: an item cut in two, a flag byte with nothing after it.
+  const std::string stream = stream_of(GetParam().items);
+  std::vector<std::uint8_t> theirs(8192);
+  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+    if (cut > 100 && cut + 100 < stream.size()) continue;
+    const std::string_view in(stream.data(), cut);
+    const auto want = testing::reference_lz_decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()), theirs);
+    const std::optional<std::string> expected =
+        want ? std::optional(std::string(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(*want)))
+             : std::nullopt;
+    for (const LzPath path : supported_paths())
+      EXPECT_EQ(decode_by(path, in, 8192), expected) << path_name(path) << ", cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lz, LzEdge, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& param) { return testing::test_name(param.param.what); });
 
 TEST(LzDecoder, RoundTripsThroughTheEncoder) {

@@ -3,6 +3,7 @@
 // encoded again with the library's own places; only when that gives the
 // same bytes is the structured form kept, otherwise the text stays raw.
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -14,6 +15,8 @@
 #include "library_reader.h"
 #include "names.h"
 #include "output_files.h"
+#include "parallel_for.h"
+#include "staged_folder.h"
 #include "volume_writer.h"
 
 namespace hdx {
@@ -55,10 +58,12 @@ std::vector<uint8_t> without_trailer(std::vector<uint8_t> bytes) {
   return bytes;
 }
 
+using Warnings = std::vector<std::string>;
+
 struct RawDoc {
   uint16_t volume = 0;
   uint32_t offset = 0;
-  std::vector<uint8_t> bytes;
+  std::span<const uint8_t> bytes;  // in the volume's contents, which the extractor keeps
   std::string file;
   bool user = false;
 };
@@ -98,12 +103,13 @@ class Extractor {
     std::map<std::pair<uint16_t, uint32_t>, Volume*> vol_of;
     for (Domain& d : lib_->domains)
       for (Volume& v : d.volumes) vol_of[{v.number, 0}] = &v;
-    for (const RawDoc& r : raw_) {
-      Document doc = decode(r);
-      if (r.user)
-        lib_->user_documents.push_back(std::move(doc));
+    std::vector<Decoded> decoded = decode_all();
+    for (std::size_t k = 0; k < raw_.size(); ++k) {
+      for (std::string& w : decoded[k].warnings) warn(std::move(w));
+      if (raw_[k].user)
+        lib_->user_documents.push_back(std::move(decoded[k].doc));
       else
-        vol_of[{r.volume, 0}]->documents.push_back(std::move(doc));
+        vol_of[{raw_[k].volume, 0}]->documents.push_back(std::move(decoded[k].doc));
     }
     load_plain_files();
     for (const auto& [place, name] : by_place_) out.places.emplace(place, cp437_to_utf8(name));
@@ -116,6 +122,7 @@ class Extractor {
   fs::path dir_;
   Library* lib_ = nullptr;
   std::vector<RawDoc> raw_;
+  std::vector<std::vector<uint8_t>> contents_;  // of every volume read, which raw_ points into
   std::map<std::pair<uint16_t, uint32_t>, std::string> by_place_;  // code page 437 names
   std::map<std::string, std::pair<uint16_t, uint32_t>> by_name_;   // folded UTF-8 names
   std::vector<std::string> warnings_;
@@ -128,6 +135,31 @@ class Extractor {
   }
 
   void warn(const std::string& w) { warnings_.push_back(w); }
+
+  // A document read back, with the warnings it gave, in their order.
+  struct Decoded {
+    Document doc;
+    Warnings warnings;
+    std::exception_ptr error;
+  };
+
+  // Every stored document decoded, on all cores: each one only reads what
+  // run() gathered before (the places and names of all documents), and
+  // says what it has to say in its own list, so that the warnings and the
+  // first error come out as they would one document after another.
+  std::vector<Decoded> decode_all() const {
+    std::vector<Decoded> decoded(raw_.size());
+    parallel_for(raw_.size(), [&](std::size_t k) {
+      try {
+        decoded[k].doc = decode(raw_[k], decoded[k].warnings);
+      } catch (...) {
+        decoded[k].error = std::current_exception();
+      }
+    });
+    for (const Decoded& d : decoded)
+      if (d.error) std::rethrow_exception(d.error);
+    return decoded;
+  }
 
   void dedupe_keys(std::vector<KeyBinding>& keys, const std::string& where) {
     // The reader takes the definition that comes last in the file.
@@ -163,7 +195,8 @@ class Extractor {
           if (v.number == number && bytes.size() >= 12) std::copy_n(bytes.begin(), 12, v.preamble.begin());
     }
     for (const StoredEntry& e : volume_entries(bytes, path.string()))
-      raw_.push_back({number, e.offset, {e.bytes.begin(), e.bytes.end()}, path.string(), user});
+      raw_.push_back({number, e.offset, e.bytes, path.string(), user});
+    contents_.push_back(std::move(bytes));
   }
 
   std::string where(const RawDoc& r) const { return r.file + ": document at offset " + std::to_string(r.offset); }
@@ -179,19 +212,19 @@ class Extractor {
     return name;
   }
 
-  Target target_of(uint16_t vol, uint32_t off, const RawDoc& r) {
+  Target target_of(uint16_t vol, uint32_t off, const RawDoc& r, Warnings& warnings) const {
     if (vol == 0xFFFF && off == 0xFFFFFFFFu) return Target::exit();
     if (vol == 0xFFFF && off == 0xFFFFFFFEu) return Target::previous();
     // A name a header line cannot hold is named by its place instead.
     if (auto it = by_place_.find({vol, off}); it != by_place_.end() && header_value_holds(cp437_to_utf8(it->second)))
       return Target(cp437_to_utf8(it->second));
     if (by_place_.count({vol, off})) return Target::raw(vol, off);
-    warn(where(r) + ": a target (volume " + std::to_string(vol) + ", offset " + std::to_string(off) +
-         ") names no document; kept as raw bytes");
+    warnings.push_back(where(r) + ": a target (volume " + std::to_string(vol) + ", offset " + std::to_string(off) +
+                       ") names no document; kept as raw bytes");
     return Target::raw(vol, off);
   }
 
-  Document decode(const RawDoc& r) {
+  Document decode(const RawDoc& r, Warnings& warnings) const {
     const auto& d = r.bytes;
     Document doc;
     doc.name = cp437_to_utf8(stored_name(r));
@@ -203,7 +236,7 @@ class Extractor {
     }
     const char display = char(d[15]);
     doc.kind = display == 'M' ? Kind::Menu : display == 'I' ? Kind::Index : display == 'L' ? Kind::List : Kind::Text;
-    if (const uint16_t pv = be16(d, 20); pv != 0) doc.parent = target_of(pv, be32(d, 22), r);
+    if (const uint16_t pv = be16(d, 20); pv != 0) doc.parent = target_of(pv, be32(d, 22), r, warnings);
     std::size_t at = 14 + be32(d, 10);
     bool first = true;
     std::vector<std::string> lossy;  // what the fields lose, unless the header is kept as bytes
@@ -226,7 +259,8 @@ class Extractor {
                           ": link count differs from the entries the record holds; rebuilt from the entries");
         for (std::size_t e = 0; e < fit; ++e) {
           const std::size_t p = at + 7 + 9 * e;
-          doc.links.push_back({Label::bytes(d[p + 1], d[p + 2]), target_of(be16(d, p + 3), be32(d, p + 5), r), 0});
+          doc.links.push_back(
+              {Label::bytes(d[p + 1], d[p + 2]), target_of(be16(d, p + 3), be32(d, p + 5), r, warnings), 0});
         }
       } else if (type == 'L' || type == 'V') {
         lossy.push_back(where(r) + ": a second link record is dropped");
@@ -238,15 +272,15 @@ class Extractor {
     }
     if (!text) throw BuildError(where(r) + ": no text record");
     doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
-    set_text(doc, *text, r);
-    if (!rebuilds_exactly(doc, r) && !keep_stored_header(doc, r, at + 12))
-      for (auto& w : lossy) warn(std::move(w));
+    set_text(doc, *text, r, warnings);
+    if (!rebuilds_exactly(doc, r) && !keep_stored_header(doc, r, at + 12, warnings))
+      for (auto& w : lossy) warnings.push_back(std::move(w));
     return doc;
   }
 
   // Whether the document encodes to its stored bytes again with the
   // library's places (the hash chain field aside, which the volume sets).
-  bool rebuilds_exactly(const Document& doc, const RawDoc& r) {
+  bool rebuilds_exactly(const Document& doc, const RawDoc& r) const {
     try {
       std::vector<std::pair<uint16_t, uint32_t>> places;
       const PreparedDocument p = prepare_document(doc, [&](const Target& t, const std::string& at) -> TargetRef {
@@ -264,11 +298,11 @@ class Extractor {
             return Placement{places[std::size_t(i)].first, places[std::size_t(i)].second, {}};
           },
           false);
-      std::vector<uint8_t> stored = r.bytes;
+      const std::span<const uint8_t> stored = r.bytes;
       if (again.size() != stored.size() || stored.size() < kChainFieldAt + 4) return false;
-      std::fill_n(again.begin() + kChainFieldAt, 4, 0);
-      std::fill_n(stored.begin() + kChainFieldAt, 4, 0);
-      return again == stored;
+      constexpr std::size_t kAfterChain = kChainFieldAt + 4;
+      return std::equal(again.begin(), again.begin() + kChainFieldAt, stored.begin()) &&
+             std::equal(again.begin() + kAfterChain, again.end(), stored.begin() + kAfterChain);
     } catch (const BuildError&) {
       return false;
     }
@@ -276,20 +310,20 @@ class Extractor {
 
   // A header the fields cannot say is kept as its bytes; the text stays as
   // set_text made it. False when even that does not give the stored bytes.
-  bool keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at) {
+  bool keep_stored_header(Document& doc, const RawDoc& r, std::size_t text_at, Warnings& warnings) const {
     doc.stored_header =
         std::vector<uint8_t>(r.bytes.begin() + 4, r.bytes.begin() + long(std::min(text_at, r.bytes.size())));
     if (rebuilds_exactly(doc, r)) {
-      warn(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
+      warnings.push_back(where(r) + " (" + doc.name + "): its header holds what the source fields cannot say; kept as bytes");
       return true;
     }
     doc.stored_header.reset();
-    warn(where(r) + " (" + doc.name + "): the rebuilt document will differ from the stored one");
+    warnings.push_back(where(r) + " (" + doc.name + "): the rebuilt document will differ from the stored one");
     return false;
   }
 
   // Source syntax for a text, or nullopt when it has no exact one.
-  std::optional<std::string> structured(const Document& doc, const std::string& text) {
+  std::optional<std::string> structured(const Document& doc, const std::string& text) const {
     if (!text.empty() && (text.size() < 2 || text.substr(text.size() - 2) != "\r\n")) return std::nullopt;
     std::string out;
     for (std::size_t p = 0; p < text.size();) {
@@ -302,7 +336,7 @@ class Extractor {
     return out;
   }
 
-  std::optional<std::string> target_name(std::string_view digits) {
+  std::optional<std::string> target_name(std::string_view digits) const {
     std::size_t i = 0;
     uint64_t off = 0, vol = 0;
     const std::size_t s0 = i;
@@ -323,7 +357,7 @@ class Extractor {
     return name;
   }
 
-  std::optional<std::string> entry_syntax(Kind kind, const std::string& line) {
+  std::optional<std::string> entry_syntax(Kind kind, const std::string& line) const {
     if (kind == Kind::Index && line.size() > 4 && (line[0] == '\x1E' || line[0] == ' ') && line.substr(1, 3) == "   ") {
       std::size_t b = 0;
       while (4 + b < line.size() && line[4 + b] == ' ') ++b;
@@ -351,7 +385,7 @@ class Extractor {
   }
 
   // Encodes a text in source syntax with the library's own places.
-  std::optional<std::string> encode_with_places(const Document& doc, uint16_t* width) {
+  std::optional<std::string> encode_with_places(const Document& doc, uint16_t* width) const {
     try {
       std::vector<std::pair<uint16_t, uint32_t>> places;
       PreparedDocument p = prepare_document(doc, [&](const Target& t, const std::string& at) -> TargetRef {
@@ -369,7 +403,7 @@ class Extractor {
     }
   }
 
-  void set_text(Document& doc, const std::string& text, const RawDoc& r) {
+  void set_text(Document& doc, const std::string& text, const RawDoc& r, Warnings& warnings) const {
     Document probe = doc;
     probe.links.clear();
     probe.parent.reset();
@@ -384,7 +418,8 @@ class Extractor {
     }
     const bool has_targets = doc.kind == Kind::Index || doc.kind == Kind::List;
     if (has_targets)
-      warn(where(r) + " (" + doc.name + "): text kept as it stands; its entries' targets are not renumbered on rebuild");
+      warnings.push_back(where(r) + " (" + doc.name +
+                         "): text kept as it stands; its entries' targets are not renumbered on rebuild");
     doc.raw_text = text;
   }
 
@@ -475,7 +510,17 @@ ExtractReport extract_library(const fs::path& config, const fs::path& out, const
   if (!options.force && fs::exists(out, ec) && !fs::is_empty(out, ec))
     throw BuildError(out.string() + ": folder is not empty (use --force to write into it)");
   ReadLibrary lib = read_library(config);
-  write_sources(lib.library, lib.base_name, out);
+  if (fs::symlink_status(out, ec).type() == fs::file_type::not_found) {
+    // A new folder, made whole or not at all: one rename for the folder
+    // rather than one for each of its files.
+    StagedFolder folder(out);
+    folder.write_all(source_files(lib.library, lib.base_name));
+    folder.commit();
+  } else {
+    // Into a folder that is there already, each file is replaced whole,
+    // and the files of the folder that the library does not name stay.
+    write_sources(lib.library, lib.base_name, out);
+  }
   ExtractReport report;
   report.warnings = std::move(lib.warnings);
   for (const Domain& d : lib.library.domains)

@@ -5,7 +5,9 @@
 
 #include "hdx/cp437.h"
 #include "hdx/lz.h"
+#include "reader/library/lz_decoder.h"
 #include "packed_writer.h"
+#include "parallel_for.h"
 #include "volume_writer.h"
 
 namespace hdx {
@@ -171,21 +173,48 @@ std::vector<uint8_t> unpack_volume(std::span<const uint8_t> packed, const std::s
   const uint32_t first = le32(packed, 0);
   if (first < 4 || first % 4 != 0 || first > packed.size()) fail("bad chunk table");
   const std::size_t chunks = first / 4 - 1;
-  std::vector<uint8_t> out;
-  for (std::size_t k = 0; k < chunks; ++k) {
+  // The records' headers in order, up to the first that is wrong; then the
+  // records before it decoded on all cores, each into its own place. What
+  // is reported is what a walk chunk by chunk would stop at first.
+  struct StoredChunk {
+    std::span<const uint8_t> data;
+    uint16_t length;
+  };
+  std::vector<StoredChunk> records;
+  std::string stop;  // what is wrong with chunk records.size(), if anything
+  const std::string does_not_decode = "data does not decode to its length";
+  for (std::size_t k = 0; k < chunks && stop.empty(); ++k) {
     const uint32_t pos = le32(packed, 4 * k);
     const uint32_t end = le32(packed, 4 * k + 4);
-    const std::string where = "chunk " + std::to_string(k) + ": ";
-    if (pos < first || end < pos + kChunkHeader || end > packed.size()) fail(where + "bad chunk table entry");
-    if (end - pos > kChunkBuffer) fail(where + "record longer than 8216 bytes");
-    if (le32(packed, pos) != pos || le16(packed, pos + 4) != end - pos) fail(where + "record header does not match");
-    if (le32(packed, pos + 6) != k * kChunkSize) fail(where + "wrong logical position");
-    const uint16_t length = le16(packed, pos + 10);
-    auto data = lz_decompress(packed.subspan(pos + kChunkHeader, end - pos - kChunkHeader));
-    if (!data || data->size() != length || length > kChunkSize || (k + 1 < chunks && length != kChunkSize))
-      fail(where + "data does not decode to its length");
-    out.insert(out.end(), data->begin(), data->end());
+    if (pos < first || end < pos + kChunkHeader || end > packed.size()) {
+      stop = "bad chunk table entry";
+    } else if (end - pos > kChunkBuffer) {
+      stop = "record longer than 8216 bytes";
+    } else if (le32(packed, pos) != pos || le16(packed, pos + 4) != end - pos) {
+      stop = "record header does not match";
+    } else if (le32(packed, pos + 6) != k * kChunkSize) {
+      stop = "wrong logical position";
+    } else {
+      const StoredChunk r{packed.subspan(pos + kChunkHeader, end - pos - kChunkHeader), le16(packed, pos + 10)};
+      // A length no stream of that size decodes to (no item gives more than
+      // 9 bytes a stored byte) is refused before room is made for it.
+      if (r.length > kChunkSize || (k + 1 < chunks && r.length != kChunkSize) ||
+          r.length > r.data.size() * (kMaxMatch / 2))
+        stop = does_not_decode;
+      else
+        records.push_back(r);
+    }
   }
+  std::vector<uint8_t> out(records.empty() ? 0 : (records.size() - 1) * kChunkSize + records.back().length);
+  std::vector<char> decodes(records.size(), 0);
+  parallel_for(records.size(), [&](std::size_t k) {
+    const auto produced = lumo::lz_decode(records[k].data, std::span(out).subspan(k * kChunkSize, records[k].length));
+    decodes[k] = produced && *produced == records[k].length;
+  });
+  const auto bad = std::find(decodes.begin(), decodes.end(), 0);
+  const auto at = static_cast<std::size_t>(bad - decodes.begin());
+  if (bad != decodes.end()) fail("chunk " + std::to_string(at) + ": " + does_not_decode);
+  if (!stop.empty()) fail("chunk " + std::to_string(records.size()) + ": " + stop);
   return out;
 }
 

@@ -1,63 +1,49 @@
-// LZ decoder: the reference for the encoder's tests and the reader of
-// packed volumes that `hdxbuild extract` uses.
+// LZ decoding for the builder: the reader's decoder, which `hdxbuild
+// extract`, the index and the encoder's tests read packed chunks with, and
+// the walk that works out how much room a stream needs to decode in place.
 #include <algorithm>
 
 #include "hdx/lz.h"
+#include "reader/library/lz_decoder.h"
 
 namespace hdx {
-namespace {
 
-// Walks the stream; `on_item(produced, consumed)` after every item. Returns
-// false when the stream is damaged.
-template <typename OnItem>
-bool walk(std::span<const uint8_t> in, std::size_t limit, std::vector<uint8_t>* out,
-          OnItem on_item) {
-  std::size_t pos = 0;
-  std::size_t produced = 0;
-  while (pos < in.size()) {
-    const uint8_t flags = in[pos++];
-    for (int bit = 0; bit < 8 && pos < in.size(); ++bit) {
-      if (flags & (1u << bit)) {
-        if (produced + 1 > limit) return false;
-        if (out) out->push_back(in[pos]);
-        ++pos;
-        ++produced;
-      } else {
-        if (pos + 2 > in.size()) return false;
-        const unsigned b1 = in[pos];
-        const unsigned b2 = in[pos + 1];
-        pos += 2;
-        const std::size_t dist = (b2 & 0xF0u) * 16 + b1;
-        const std::size_t len = (b2 & 0x0Fu) + kMinMatch;
-        if (dist == 0 || dist > produced || produced + len > limit) return false;
-        if (out) {
-          for (std::size_t k = 0; k < len; ++k) out->push_back((*out)[out->size() - dist]);
-        }
-        produced += len;
-      }
-      on_item(produced, pos);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-std::optional<std::vector<uint8_t>> lz_decompress(std::span<const uint8_t> stream,
-                                                  std::size_t limit) {
-  std::vector<uint8_t> out;
-  out.reserve(std::min(limit, stream.size() * 9));
-  if (!walk(stream, limit, &out, [](std::size_t, std::size_t) {})) return std::nullopt;
+std::optional<std::vector<uint8_t>> lz_decompress(std::span<const uint8_t> stream, std::size_t limit) {
+  // No item gives more than 9 bytes a byte of the stream (a longest match
+  // in two), so a buffer of that size is never the limit that stops it.
+  constexpr std::size_t kMostPerByte = kMaxMatch / 2;
+  const std::size_t room = stream.size() > limit / kMostPerByte ? limit : stream.size() * kMostPerByte;
+  std::vector<uint8_t> out(room);
+  const auto produced = lumo::lz_decode(stream, out);
+  if (!produced) return std::nullopt;
+  out.resize(*produced);
   return out;
 }
 
 std::size_t lz_inplace_size(std::span<const uint8_t> stream) {
   // Output byte p may be written once input up to c has been read when
-  // p < buffer - stream.size() + c; the worst item end decides.
+  // p < buffer - stream.size() + c; the worst item end decides. Only the
+  // counts matter here, so the items are walked without being copied.
   std::size_t worst = 0;  // max(produced - consumed), clamped at 0
-  walk(stream, std::size_t(-1), nullptr, [&](std::size_t produced, std::size_t consumed) {
-    if (produced > consumed) worst = std::max(worst, produced - consumed);
-  });
+  std::size_t pos = 0;
+  std::size_t produced = 0;
+  while (pos < stream.size()) {
+    const uint8_t flags = stream[pos++];
+    for (int bit = 0; bit < 8 && pos < stream.size(); ++bit) {
+      if (flags & (1u << bit)) {
+        ++pos;
+        ++produced;
+      } else {
+        // A damaged stream is measured up to where it stops decoding.
+        if (pos + 2 > stream.size()) return worst + stream.size();
+        const std::size_t distance = (stream[pos + 1] & 0xF0u) * 16 + stream[pos];
+        if (distance == 0 || distance > produced) return worst + stream.size();
+        produced += (stream[pos + 1] & 0x0Fu) + kMinMatch;
+        pos += 2;
+      }
+      if (produced > pos) worst = std::max(worst, produced - pos);
+    }
+  }
   return worst + stream.size();
 }
 

@@ -5,12 +5,15 @@
 //   user/0001-name.hdx ...       user copies
 //   files/name.hdx ...           plain files and contents lists
 #include <cstdio>
+#include <exception>
+#include <functional>
 
 #include "document_source.h"
 #include "hdx/cp437.h"
 #include "hdx/extract.h"
 #include "hdx/sources.h"
 #include "output_files.h"
+#include "parallel_for.h"
 
 namespace hdx {
 namespace {
@@ -131,8 +134,15 @@ std::string plain_source(const PlainFile& f) {
 
 }  // namespace
 
-void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out) {
+std::vector<std::pair<std::string, std::string>> source_files(const Library& lib, const std::string& base_name) {
   std::vector<std::pair<std::string, std::string>> files;
+  // Each file's text is made on all cores once every name is known; the
+  // first one that fails, in the files' order, is what is reported.
+  std::vector<std::function<std::string()>> make;
+  auto add = [&](std::string name, std::function<std::string()> text) {
+    files.emplace_back(std::move(name), std::string());
+    make.push_back(std::move(text));
+  };
   std::string m = "# The library's manifest (see docs/hdxbuild-sources.md).\n";
   m += "entry = " + toml_string(lib.entry) + "\n";
   m += "base_name = " + toml_string(base_name) + "\n";
@@ -150,20 +160,35 @@ void write_sources(const Library& lib, const std::string& base_name, const std::
       const std::string folder = "volume-" + std::to_string(v.number);
       m += "  sources = " + toml_string(folder) + "\n";
       for (std::size_t i = 0; i < v.documents.size(); ++i)
-        files.emplace_back(folder + "/" + numbered(i, v.documents[i].name), document_source(v.documents[i]));
+        add(folder + "/" + numbered(i, v.documents[i].name), [&doc = v.documents[i]] { return document_source(doc); });
     }
   }
   if (!lib.user_documents.empty()) {
     m += "\n[user]\nfile = " + toml_string(lib.user_file) + "\nsources = \"user\"\n";
     for (std::size_t i = 0; i < lib.user_documents.size(); ++i)
-      files.emplace_back("user/" + numbered(i, lib.user_documents[i].name), document_source(lib.user_documents[i]));
+      add("user/" + numbered(i, lib.user_documents[i].name), [&doc = lib.user_documents[i]] { return document_source(doc); });
   }
   if (!lib.plain_files.empty()) {
     m += "\n[files]\nsources = \"files\"\n";
     for (std::size_t i = 0; i < lib.plain_files.size(); ++i)
-      files.emplace_back("files/" + numbered(i, lib.plain_files[i].name), plain_source(lib.plain_files[i]));
+      add("files/" + numbered(i, lib.plain_files[i].name), [&file = lib.plain_files[i]] { return plain_source(file); });
   }
+  std::vector<std::exception_ptr> errors(make.size());
+  parallel_for(make.size(), [&](std::size_t k) {
+    try {
+      files[k].second = make[k]();
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
   files.emplace_back(kManifestName, m);
+  return files;
+}
+
+void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out) {
+  const std::vector<std::pair<std::string, std::string>> files = source_files(lib, base_name);
   std::vector<std::pair<std::string, std::span<const uint8_t>>> spans;
   for (const auto& [name, text] : files)
     spans.emplace_back(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

@@ -1,5 +1,6 @@
 #include "hdx/trailer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,11 @@ void append_trailer(std::vector<uint8_t>& bytes) {
 
 bool has_valid_trailer(std::span<const uint8_t> bytes) {
   if (bytes.size() < kTrailerSize) return false;
+  // The CRC of the whole file only when its end looks like a trailer.
+  const auto tail = bytes.last(kTrailerSize);
+  if (!std::equal(std::begin(kMagic), std::end(kMagic), tail.begin()) || uint8_t(~tail[10]) != tail[12] ||
+      uint8_t(~tail[11]) != tail[13])
+    return false;
   const auto covered = bytes.first(bytes.size() - kTrailerSize);
   const auto expect = make_trailer(covered);
   return std::equal(expect.begin(), expect.end(), bytes.end() - kTrailerSize);

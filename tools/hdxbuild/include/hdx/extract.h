@@ -35,6 +35,10 @@ struct ReadLibrary {
 // Throws BuildError for damaged files.
 ReadLibrary read_library(const std::filesystem::path& config);
 
+// A model as the files of a source folder: (path in the folder, contents),
+// library.toml last.
+std::vector<std::pair<std::string, std::string>> source_files(const Library& lib, const std::string& base_name);
+
 // Writes a model as a source folder (library.toml and *.hdx files).
 void write_sources(const Library& lib, const std::string& base_name, const std::filesystem::path& out);
 
