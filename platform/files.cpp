@@ -1,16 +1,50 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/ascii.h"
 
 namespace lumo {
+
+InputFile::InputFile(std::FILE* f, FileFaults* faults) : faults_(faults) {
+  if (f == nullptr) return;
+  fd_ = Descriptor(dup(fileno(f)));
+  std::fclose(f);
+}
+
+InputFile InputFile::from_descriptor(int fd, FileFaults* faults) {
+  InputFile file;
+  file.fd_ = Descriptor(fd);
+  file.faults_ = faults;
+  return file;
+}
+
+InputFile::Descriptor& InputFile::Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void InputFile::Descriptor::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void InputFile::close() {
+  fd_.reset();
+  buffer_length_ = 0;
+}
 
 bool InputFile::read_allowed() {
   if (faults_ == nullptr) return true;
@@ -21,35 +55,117 @@ bool InputFile::read_allowed() {
   return true;
 }
 
+std::span<const std::uint8_t> InputFile::buffered() const {
+  if (position_ < buffer_start_ || position_ >= buffer_start_ + static_cast<std::int64_t>(buffer_length_)) return {};
+  const auto from = static_cast<std::size_t>(position_ - buffer_start_);
+  return {buffer_.get() + from, buffer_length_ - from};
+}
+
+bool InputFile::fill() {
+  if (!buffered().empty()) return true;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+  buffer_length_ = 0;
+  for (;;) {
+    const ssize_t n = pread(fd_.get(), buffer_.get(), kBufferSize, static_cast<off_t>(position_));
+    if (n >= 0) {
+      buffer_start_ = position_;
+      buffer_length_ = static_cast<std::size_t>(n);
+      return n > 0;
+    }
+    if (errno != EINTR) {
+      last_read_failed_ = true;
+      return false;
+    }
+  }
+}
+
 std::size_t InputFile::read(std::span<std::uint8_t> dest) {
   last_read_failed_ = false;
-  if (!file_ || dest.empty()) return 0;
+  if (!is_open() || dest.empty()) return 0;
   if (!read_allowed()) {
     last_read_failed_ = true;
     return 0;
   }
-  const std::size_t n = std::fread(dest.data(), 1, dest.size(), file_.get());
-  last_read_failed_ = n < dest.size() && std::ferror(file_.get()) != 0;
-  return n;
+  std::size_t done = 0;
+  while (done < dest.size()) {
+    // What the buffer could not hold whole goes straight to its place.
+    if (buffered().empty() && dest.size() - done >= kBufferSize) {
+      const ssize_t n = pread(fd_.get(), dest.data() + done, dest.size() - done, static_cast<off_t>(position_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) last_read_failed_ = true;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+      position_ += n;
+      continue;
+    }
+    if (!fill()) break;
+    const std::span<const std::uint8_t> have = buffered();
+    const std::size_t n = std::min(have.size(), dest.size() - done);
+    std::memcpy(dest.data() + done, have.data(), n);
+    done += n;
+    position_ += static_cast<std::int64_t>(n);
+  }
+  return done;
 }
 
 bool InputFile::seek(std::int64_t offset) {
-  if (!file_ || offset < 0) return false;
-  return fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
+  if (!is_open() || offset < 0 || offset > std::numeric_limits<off_t>::max()) return false;
+  position_ = offset;
+  return true;
 }
 
-std::int64_t InputFile::tell() { return file_ ? static_cast<std::int64_t>(ftello(file_.get())) : -1; }
-
 std::int64_t InputFile::size() {
-  if (!file_) return -1;
+  if (!is_open()) return -1;
   struct stat st {};
-  if (fstat(fileno(file_.get()), &st) != 0) return -1;
+  if (fstat(fd_.get(), &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }
 
+namespace {
+
+// Folder times on some file systems (FAT keeps two seconds) are coarse: a
+// change within this long of a reading may leave the time as it was.
+constexpr std::time_t kTimeGrainSeconds = 3;
+
+FileIdentity identity_of(const struct stat& st) {
+  return {.device = static_cast<std::uint64_t>(st.st_dev),
+          .inode = static_cast<std::uint64_t>(st.st_ino),
+          .size = static_cast<std::int64_t>(st.st_size),
+          .modified_sec = st.st_mtim.tv_sec,
+          .modified_nsec = st.st_mtim.tv_nsec,
+          .changed_sec = st.st_ctim.tv_sec,
+          .changed_nsec = st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> InputFile::identity() const {
+  struct stat st {};
+  if (!is_open() || fstat(fd_.get(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
 bool InputFile::read_line(std::span<char> dest) {
-  if (!file_ || dest.size() < 2 || !read_allowed()) return false;
-  return std::fgets(dest.data(), static_cast<int>(dest.size()), file_.get()) != nullptr;
+  last_read_failed_ = false;
+  if (!is_open() || dest.size() < 2 || !read_allowed()) return false;
+  // As fgets: up to the line's end or a full buffer; nothing read at the end
+  // of the file, or an error on the way, gives no line.
+  std::size_t done = 0;
+  bool line_end = false;
+  while (done + 1 < dest.size() && !line_end && fill()) {
+    const std::span<const std::uint8_t> have = buffered();
+    std::size_t n = std::min(have.size(), dest.size() - 1 - done);
+    if (const void* nl = std::memchr(have.data(), '\n', n)) {
+      n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - have.data()) + 1;
+      line_end = true;
+    }
+    std::memcpy(dest.data() + done, have.data(), n);
+    done += n;
+    position_ += static_cast<std::int64_t>(n);
+  }
+  if (last_read_failed_ || done == 0) return false;
+  dest[done] = '\0';
+  return true;
 }
 
 namespace {
@@ -68,10 +184,6 @@ std::string lower_name(std::string_view name) {
 bool same_time(const std::timespec& a, const std::timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
-
-// Folder times on some file systems (FAT keeps two seconds) are coarse: a
-// change within this long of a reading may leave the time as it was.
-constexpr std::time_t kTimeGrainSeconds = 3;
 
 }  // namespace
 
@@ -95,43 +207,69 @@ void FolderListing::read(const std::string& folder) {
   modified_ = st.st_mtim;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) by_lower_[lower_name(entry->d_name)].emplace_back(entry->d_name);
+  while (const dirent* entry = readdir(dir))
+    by_lower_[lower_name(entry->d_name)].push_back({entry->d_name, entry->d_type});
   closedir(dir);
   valid_ = true;
 }
 
-const std::vector<std::string>* FolderListing::spellings(const std::string& folder, std::string_view leaf) {
-  static const std::vector<std::string> kNone;
-  if (!is_current(folder)) read(folder);
+const std::vector<FolderListing::Spelling>* FolderListing::spellings(const std::string& folder, std::string_view leaf,
+                                                                    std::uint64_t hold) {
+  static const std::vector<Spelling> kNone;
+  if (hold == 0 || checked_under_ != hold) {
+    if (!is_current(folder)) read(folder);
+    checked_under_ = hold;
+  }
   if (!valid_) return nullptr;
   const auto found = by_lower_.find(lower_name(leaf));
   return found == by_lower_.end() ? &kNone : &found->second;
 }
 
+FileSystem::ListingHold::ListingHold(const FileSystem& files) : files_(files) {
+  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  if (files_.holds_++ == 0) files_.hold_id_ = ++files_.holds_made_;
+}
+
+FileSystem::ListingHold::~ListingHold() {
+  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  if (--files_.holds_ == 0) files_.hold_id_ = 0;
+}
+
+namespace {
+
+// Whether a folder entry is a regular file: its type as listed, else (a
+// link, or a file system that does not say) a look at the file.
+bool is_listed_regular_file(const std::string& path, unsigned char type) {
+  if (type == DT_REG) return true;
+  if (type != DT_UNKNOWN && type != DT_LNK) return false;
+  return is_regular_file(path);
+}
+
+}  // namespace
+
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
-std::optional<std::string> FileSystem::find_in_folder(const std::string& folder, std::string_view leaf) const {
+FileSystem::FolderLookup FileSystem::find_in_folder(const std::string& folder, std::string_view leaf) const {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
   const std::string exact = prefix + std::string(leaf);
   const std::string dir_name = folder.empty() ? "." : folder;
-  std::optional<std::vector<std::string>> listed;
+  std::optional<std::vector<FolderListing::Spelling>> listed;
   {
     const std::lock_guard<std::mutex> hold(listings_lock_);
-    if (const std::vector<std::string>* found = listings_[dir_name].spellings(dir_name, leaf)) listed = *found;
+    if (const auto* found = listings_[dir_name].spellings(dir_name, leaf, hold_id_)) listed = *found;
   }
   // A folder that cannot be listed may still let a file in it be opened by its name.
-  if (!listed) return is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt;
-  const std::vector<std::string>* spellings = &*listed;
+  if (!listed) return {is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt, false};
   // The name as given comes first; a name the current listing lacks is not
   // there, so a miss costs no look at the file itself.
-  if (std::find(spellings->begin(), spellings->end(), leaf) != spellings->end() && is_regular_file(exact))
-    return exact;
+  for (const auto& m : *listed)
+    if (m.name == leaf && is_listed_regular_file(exact, m.type)) return {exact, true};
   // Several spellings of one name: take the first in byte order, so the
   // choice does not depend on the order of the directory.
   std::optional<std::string> best;
-  for (const auto& m : *spellings)
-    if (is_regular_file(prefix + m) && (!best || m < *best)) best = m;
-  if (!best) return std::nullopt;
-  return prefix + *best;
+  for (const auto& m : *listed)
+    if ((!best || m.name < *best) && is_listed_regular_file(prefix + m.name, m.type)) best = m.name;
+  if (!best) return {std::nullopt, true};
+  return {prefix + *best, true};
 }
 
 std::optional<std::string> FileSystem::find_with_dos_forms(std::string_view name) const {
@@ -139,10 +277,14 @@ std::optional<std::string> FileSystem::find_with_dos_forms(std::string_view name
   const std::string folder = slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
   const std::string_view leaf = slash == std::string_view::npos ? name : name.substr(slash + 1);
   if (leaf.empty()) return std::nullopt;
-  if (auto found = find_in_folder(folder, leaf)) return found;
+  const FolderLookup as_given = find_in_folder(folder, leaf);
+  if (as_given.path) return as_given.path;
   const std::string short_leaf = dos_short_name(leaf);
-  if (short_leaf != leaf && !short_leaf.empty()) return find_in_folder(folder, short_leaf);
-  return std::nullopt;
+  if (short_leaf == leaf || short_leaf.empty()) return std::nullopt;
+  // A short form that differs only in letter case has the same spellings
+  // in the listing, which have just been tried.
+  if (as_given.listed && lower_name(short_leaf) == lower_name(leaf)) return std::nullopt;
+  return find_in_folder(folder, short_leaf).path;
 }
 
 namespace {
@@ -173,6 +315,14 @@ std::string dos_short_name(std::string_view name) {
   return out;
 }
 
+void FileSystem::set_library_dir(std::string dir) {
+  library_dir_ = std::move(dir);
+  struct stat here {};
+  struct stat there {};
+  library_dir_is_current_ = library_dir_ == "." || (stat(".", &here) == 0 && stat(library_dir_.c_str(), &there) == 0 &&
+                                                    here.st_dev == there.st_dev && here.st_ino == there.st_ino);
+}
+
 std::optional<std::string> FileSystem::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   if (!user_dir_.empty() && name.front() != '/' && is_user_document_name(name)) {
@@ -183,7 +333,7 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
     return find_with_dos_forms(library_dir_ + "/" + std::string(name));
   }
   if (auto found = find_with_dos_forms(name)) return found;
-  if (name.front() != '/' && !library_dir_.empty() && library_dir_ != ".") {
+  if (name.front() != '/' && !library_dir_.empty() && !library_dir_is_current_) {
     if (auto found = find_with_dos_forms(library_dir_ + "/" + std::string(name))) return found;
   }
   return std::nullopt;
@@ -192,13 +342,29 @@ std::optional<std::string> FileSystem::resolve(std::string_view name) const {
 InputFile FileSystem::open_read(std::string_view name) const {
   const auto path = resolve(name);
   if (!path) return InputFile();
+  return open_path(*path);
+}
+
+std::optional<FileIdentity> FileSystem::identity(const std::string& path) const {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identity_of(st);
+}
+
+bool FileSystem::settled(const FileIdentity& identity) const {
+  std::timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - identity.changed_sec >= change_grain_;
+}
+
+InputFile FileSystem::open_path(const std::string& path) const {
   if (faults_ != nullptr) {
     if (const int error = faults_->before_open()) {
       errno = error;
       return InputFile();
     }
   }
-  return InputFile(std::fopen(path->c_str(), "rb"), faults_);
+  return InputFile::from_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), faults_);
 }
 
 }  // namespace lumo

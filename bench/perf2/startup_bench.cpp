@@ -5,17 +5,25 @@
 //
 // The library's folder is dated an hour back, as a library installed before
 // the reader starts: a folder changed within the last seconds is read again
-// at each lookup, since its time cannot yet tell a later change.
+// at each lookup, since its time cannot yet tell a later change. The volume
+// files are left to settle for a few seconds too, for the same reason: the
+// reader records what their directories hold only for files whose times
+// can tell a later change. "startup/volumes" starts with that record kept
+// from the run before, as every start after the first; "startup/unrecorded"
+// with none, as the first start, which reads every directory and writes the
+// record.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "hdx/library.h"
 #include "platform/headless/headless_pc.h"
@@ -55,6 +63,7 @@ class LibraryFolder {
     if (stat(dir_.c_str(), &st) != 0) std::abort();
     const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, 0}};
     if (utimensat(AT_FDCWD, dir_.c_str(), times, 0) != 0) std::abort();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
   }
   ~LibraryFolder() {
     std::error_code ec;
@@ -81,11 +90,29 @@ bool start_once() {
   return pc.screen_text().find("The entry.") != std::string::npos;
 }
 
-void BM_Startup(benchmark::State& state) {
+// The reader's state folder, the bench's own.
+const fs::path& state_dir() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "lumo-startup-state-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    setenv("XDG_STATE_HOME", pattern.c_str(), 1);
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+void run_starts(benchmark::State& state, bool recorded) {
   const int volumes = static_cast<int>(state.range(0));
   const fs::path previous = fs::current_path();
   fs::current_path(folder(volumes).dir());
+  const fs::path states = state_dir();
+  if (recorded && !start_once()) state.SkipWithError("the entry document was not shown");
   for (auto _ : state) {
+    if (!recorded) {
+      state.PauseTiming();
+      fs::remove_all(states / "lumo");
+      state.ResumeTiming();
+    }
     if (!start_once()) {
       state.SkipWithError("the entry document was not shown");
       break;
@@ -95,7 +122,11 @@ void BM_Startup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * volumes);
 }
 
+void BM_Startup(benchmark::State& state) { run_starts(state, true); }
+void BM_StartupUnrecorded(benchmark::State& state) { run_starts(state, false); }
+
 BENCHMARK(BM_Startup)->Name("startup/volumes")->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupUnrecorded)->Name("startup/unrecorded")->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,9 +17,14 @@ constexpr std::int64_t kMaxFilePosition = std::numeric_limits<std::int32_t>::max
 
 FileLayer::FileLayer(Service& service) : service_(service) { index_block_.fill(0xFF); }
 
+void FileLayer::disk_error(int line, const char* message) {
+  if (trials_ != 0) throw Damaged{};
+  service_.fatal_error("vudisk", line, message);
+}
+
 void FileLayer::read_exact(InputFile& file, std::uint8_t* buffer, std::size_t count) {
   if (file.read(std::span<std::uint8_t>(buffer, count)) != count)
-    service_.fatal_error("vudisk", 376, "Disk read error.");
+    disk_error(376, "Disk read error.");
 }
 
 void FileLayer::seek_exact(DocHandle& handle, std::int64_t position) {
@@ -32,7 +37,7 @@ void FileLayer::seek_exact(DocHandle& handle, std::int64_t position) {
 
 void FileLayer::seek_exact(InputFile& file, std::int64_t position) {
   if (position < 0 || position > kMaxFilePosition || !file.seek(position) || file.tell() != position)
-    service_.fatal_error("vudisk", 523, "Disk seek error.");
+    disk_error(523, "Disk seek error.");
 }
 
 void FileLayer::reset_volume_state() {
@@ -59,19 +64,19 @@ void FileLayer::decode_chunk(InputFile& file, std::int64_t record_pos, std::size
   // Forget the old chunk first: a half-decoded buffer belongs to no record.
   cached_record_pos_ = -1;
   cached_chunk_ = -1;
-  if (record_length < kChunkHeaderSize) service_.fatal_error("vudisk", 424, "Disk read error.");
-  if (record_length > record_.size()) service_.fatal_error("vudisk", 465, "Disk read error.");
+  if (record_length < kChunkHeaderSize) disk_error(424, "Disk read error.");
+  if (record_length > record_.size()) disk_error(465, "Disk read error.");
   read_exact(file, record_.data(), record_length);
   std::memcpy(chunk_header_.data(), record_.data(), kChunkHeaderSize);
 
   if (get_le32(chunk_header_.data()) != record_pos || get_le16(chunk_header_.data() + 4) != record_length)
-    service_.fatal_error("vudisk", 424, "Disk read error.");
-  if (get_le32(chunk_header_.data() + 6) != chunk * kChunkSize) service_.fatal_error("vudisk", 427, "Disk read error.");
+    disk_error(424, "Disk read error.");
+  if (get_le32(chunk_header_.data() + 6) != chunk * kChunkSize) disk_error(427, "Disk read error.");
 
   const auto produced = lz_decode(
       std::span<const std::uint8_t>(record_.data() + kChunkHeaderSize, record_length - kChunkHeaderSize), chunk_);
   if (!produced || *produced != get_le16(chunk_header_.data() + 10))
-    service_.fatal_error("vudisk", 465, "Disk read error.");
+    disk_error(465, "Disk read error.");
   chunk_length_ = *produced;
   cached_record_pos_ = record_pos;
   cached_chunk_ = chunk;
@@ -81,7 +86,7 @@ void FileLayer::decode_chunk(InputFile& file, std::int64_t record_pos, std::size
 std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::size_t count, std::int64_t position) {
   // A position outside what a file position can name is as wrong as a seek
   // that misses.
-  if (position < 0 || position > kMaxFilePosition) service_.fatal_error("vudisk", 523, "Disk seek error.");
+  if (position < 0 || position > kMaxFilePosition) disk_error(523, "Disk seek error.");
   const std::int64_t c = position / kChunkSize;
   std::size_t o = static_cast<std::size_t>(position % kChunkSize);
   if (count != 0) load_index_block(file, c);
@@ -99,7 +104,7 @@ std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::s
     const std::size_t n = std::min(left, static_cast<std::size_t>(kChunkSize) - o);
     // Bytes past what the chunk decoded to exist in no file: a document or
     // directory entry that reaches there is damaged.
-    if (o + n > chunk_length_) service_.fatal_error("vudisk", 376, "Disk read error.");
+    if (o + n > chunk_length_) disk_error(376, "Disk read error.");
     std::memcpy(buffer, chunk_.data() + o, n);
     buffer += n;
     left -= n;
@@ -112,7 +117,7 @@ std::size_t FileLayer::packed_read(InputFile& file, std::uint8_t* buffer, std::s
 void FileLayer::dir_seek(DocHandle& handle, std::int64_t position) {
   packed_pos_ = -1;
   if (doc_packed_) {
-    if (position < 0 || position > kMaxFilePosition) service_.fatal_error("vudisk", 523, "Disk seek error.");
+    if (position < 0 || position > kMaxFilePosition) disk_error(523, "Disk seek error.");
     packed_pos_ = position;
   } else {
     seek_exact(handle, position);

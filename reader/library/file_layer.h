@@ -103,7 +103,24 @@ class FileLayer {
   // How many chunk records have been decoded since the reader started.
   std::uint64_t chunks_decoded() const { return chunks_decoded_; }
 
+  // While a Trial is alive, a read that would end in a disk error throws
+  // Damaged instead: reading ahead of what the reader was asked for must
+  // not stop it for what it was never asked to read.
+  struct Damaged {};
+  class Trial {
+   public:
+    explicit Trial(FileLayer& layer) : layer_(layer) { ++layer_.trials_; }
+    ~Trial() { --layer_.trials_; }
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+
+   private:
+    FileLayer& layer_;
+  };
+
  private:
+  // The disk errors: the fatal error screen, or Damaged in a trial.
+  [[noreturn]] void disk_error(int line, const char* message);
   void load_index_block(InputFile& file, std::int64_t chunk);
   std::uint32_t index_entry(std::size_t i) const;
   void decode_chunk(InputFile& file, std::int64_t record_pos, std::size_t record_length, std::int64_t chunk);
@@ -128,6 +145,7 @@ class FileLayer {
   std::array<std::uint8_t, kChunkSize> chunk_{};         // the decoded chunk
   std::size_t chunk_length_ = 0;                         // bytes of chunk_ that were decoded
   std::uint64_t chunks_decoded_ = 0;
+  int trials_ = 0;
 
   std::array<std::uint8_t, kDirectoryBufferSize> dir_buffer_{};
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "platform/ascii.h"
+#include "platform/state_dirs.h"
 #include "reader/library/config_parser.h"
 #include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
@@ -147,21 +148,38 @@ bool Library::volume_file_exists(std::uint16_t number) const {
   return pc_.files().resolve(v->name).has_value();
 }
 
-DocHandle Library::open_volume_file(std::string_view volume_name) {
+std::optional<Library::VolumeFile> Library::volume_file(std::string_view volume_name) const {
+  // Names that do not fit the 40-character name buffer are refused.
+  if (volume_name.size() > kMaxVolumeName) return std::nullopt;
+  if (const auto twin = user_twin_name(volume_name))
+    if (auto path = pc_.files().resolve(*twin)) return VolumeFile{std::move(*path), false};
+  if (auto path = pc_.files().resolve(volume_name))
+    return VolumeFile{std::move(*path), volume_name.find(kPackedMarker) != std::string_view::npos};
+  return std::nullopt;
+}
+
+DocHandle Library::open_volume_file(std::string_view volume_name, VolumeFile* opened) {
   DocHandle handle;
   // Names that do not fit the 40-character name buffer are refused.
   if (volume_name.size() > kMaxVolumeName) return handle;
   if (const auto twin = user_twin_name(volume_name)) {
-    handle.file = pc_.files().open_read(*twin);
-    if (handle.is_open()) {
-      layer_.reset_volume_state();  // the twin is always plain
-      return handle;
+    if (const auto path = pc_.files().resolve(*twin)) {
+      handle.file = pc_.files().open_path(*path);
+      if (handle.is_open()) {
+        layer_.reset_volume_state();  // the twin is always plain
+        if (opened != nullptr) *opened = VolumeFile{*path, false};
+        return handle;
+      }
     }
   }
-  handle.file = pc_.files().open_read(volume_name);
-  if (handle.is_open()) {
-    layer_.reset_volume_state();
-    layer_.set_packed(volume_name.find(kPackedMarker) != std::string_view::npos);
+  if (const auto path = pc_.files().resolve(volume_name)) {
+    handle.file = pc_.files().open_path(*path);
+    if (handle.is_open()) {
+      const bool packed = volume_name.find(kPackedMarker) != std::string_view::npos;
+      layer_.reset_volume_state();
+      layer_.set_packed(packed);
+      if (opened != nullptr) *opened = VolumeFile{*path, packed};
+    }
   }
   return handle;
 }
@@ -227,6 +245,7 @@ DocHandle Library::open_ref(const DocId& id) {
 bool Library::select_document(const DocId& id) {
   pending_start_ = 0;
   pending_length_ = 0;
+  const FileSystem::ListingHold hold(pc_.files());
   DocHandle handle = open_ref(id);
   if (!handle.is_open()) return false;
   layer_.open_document(std::move(handle), pending_start_, pending_length_);
@@ -275,15 +294,20 @@ bool Library::find_name(std::string_view name, DocId& id) {
   const std::string_view proper = name.substr(i);
   const std::string_view qualifier_text(qualifier.data());
 
+  // One look at each folder for the whole search, however many volumes.
+  const FileSystem::ListingHold hold(pc_.files());
+  bool found = false;
   for (const Volume& v : config_.volumes) {
     if (!volume_qualifies(v.name, qualifier_text)) continue;
     if (const std::uint32_t p = lookup_name(v.name, proper); p != 0) {
       id = docid_for(v.number, p);
-      return true;
+      found = true;
+      break;
     }
   }
-  docid_clear(id);
-  return false;
+  save_name_record();
+  if (!found) docid_clear(id);
+  return found;
 }
 
 bool Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) {
@@ -300,18 +324,76 @@ bool Library::configkeylink(std::uint16_t key, DocId& id, const DocId& current) 
 // Lookups of a name in a volume (a plain one or its user twin, unpacked when
 // packed) or in a plain file, through the name directory.
 
+namespace {
+
+// Directories beyond these are not worth recording: a volume has 128 slots.
+constexpr std::size_t kMaxRecordedSlots = 4096;
+constexpr std::size_t kMaxRecordedEntries = 1 << 20;
+
+}  // namespace
+
 std::uint32_t Library::lookup_name(std::string_view volume_name, std::string_view doc_name) {
   // The lookup shares the file layer with the open document: its kind is kept
   // and the caches filled from the other file are dropped at the end.
   const bool open_was_packed = layer_.packed();
   std::uint32_t found = 0;
-  {
-    DocHandle file = open_volume_file(volume_name);
-    if (file.is_open()) found = directory_.search(file, doc_name, false, true);
+  // A volume file recorded as it is now, with no name of the key, is not
+  // opened: the lookup would read its directory and find nothing, and a
+  // file in the state recorded reads without a fault.
+  const std::optional<VolumeFile> target = names_.empty() ? std::nullopt : volume_file(volume_name);
+  const std::optional<FileIdentity> identity = target ? pc_.files().identity(target->path) : std::nullopt;
+  if (!identity || names_.may_hold(target->path, target->packed, *identity, doc_name)) {
+    VolumeFile opened;
+    DocHandle file = open_volume_file(volume_name, &opened);
+    if (file.is_open()) {
+      found = directory_.search(file, doc_name, false, true);
+      if (found == 0) record_names(file, opened);
+    }
   }
   layer_.reset_volume_state();
   layer_.set_packed(open_was_packed);
   return found;
+}
+
+void Library::record_names(DocHandle& file, const VolumeFile& opened) {
+  if (names_path_.empty()) return;  // nowhere to keep them
+  const std::optional<FileIdentity> identity = file.file.identity();
+  // A file changed within the grain of its times could change again unseen.
+  if (!identity || !pc_.files().settled(*identity) || names_.knows(opened.path, opened.packed, *identity)) return;
+  std::vector<std::uint32_t> keys;
+  bool complete = false;
+  try {
+    const FileLayer::Trial trial(layer_);
+    complete = directory_.walk_names(file, kMaxRecordedSlots, kMaxRecordedEntries, [&](std::string_view name) {
+      keys.push_back(VolumeNameFilter::name_key(name));
+    });
+  } catch (const FileLayer::Damaged&) {
+    // A fault anywhere in the directory: such a file is always read, so
+    // that each lookup meets the fault where it lies, or not at all.
+    complete = false;
+  }
+  if (complete) names_.record(opened.path, opened.packed, *identity, std::move(keys));
+}
+
+void Library::use_name_record(std::string path) {
+  names_path_ = std::move(path);
+  names_ = VolumeNameFilter();
+  if (names_path_.empty() || !pc_.files().identity(names_path_)) return;
+  InputFile file = pc_.files().open_path(names_path_);
+  const std::int64_t size = file.size();
+  if (size <= 0 || size > kLongestNameRecord) return;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (file.read(bytes) != bytes.size()) return;
+  names_.load(bytes);  // a damaged record is as none: it is made again
+}
+
+void Library::save_name_record() {
+  if (names_path_.empty() || !names_.changed()) return;
+  const std::vector<std::uint8_t> bytes = names_.bytes();
+  if (bytes.size() > static_cast<std::size_t>(kLongestNameRecord)) return;
+  const auto slash = names_path_.rfind('/');
+  if (slash != std::string::npos && !make_state_dir(names_path_.substr(0, slash))) return;
+  pc_.write_whole(names_path_, bytes);  // a record not written is made again next time
 }
 
 std::uint32_t Library::lookup_plain_name(std::string_view file_name, std::string_view doc_name) {

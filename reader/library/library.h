@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "reader/library/file_layer.h"
 #include "reader/library/library_config.h"
 #include "reader/library/name_directory.h"
+#include "reader/library/volume_name_filter.h"
 #include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
 #include "reader/service/service.h"
@@ -80,13 +82,31 @@ class Library {
 
   FileLayer& file_layer() { return layer_; }
 
+  // The file where what is known of the volumes' names is kept from one
+  // run to the next (volume_name_filter.h), read now; empty for none.
+  void use_name_record(std::string path);
+  const VolumeNameFilter& name_record() const { return names_; }
+
  private:
   // The "user" domain and volume 0 that every configuration starts with.
   void install_builtin_records();
   // Opens a volume's user twin (plain) or else the volume file itself
   // (packed when its name says so), with the chunk caches emptied; the
   // handle is not open when neither opens.
-  DocHandle open_volume_file(std::string_view volume_name);
+  // The file a volume is read from and how.
+  struct VolumeFile {
+    std::string path;
+    bool packed = false;
+  };
+  // The file open_volume_file would try first (the user twin when it is
+  // there, else the volume file); none when neither is there.
+  std::optional<VolumeFile> volume_file(std::string_view volume_name) const;
+  DocHandle open_volume_file(std::string_view volume_name, VolumeFile* opened = nullptr);
+  // Records the names of a volume file that did not hold a looked-up name,
+  // when the whole of its directory reads without a fault.
+  void record_names(DocHandle& file, const VolumeFile& opened);
+  void save_name_record();
+  static constexpr std::int64_t kLongestNameRecord = 64 << 20;
 
   Pc& pc_;
   Service& service_;
@@ -94,6 +114,8 @@ class Library {
   std::string config_path_;
   FileLayer layer_;
   NameDirectory directory_{layer_};
+  VolumeNameFilter names_;
+  std::string names_path_;
   std::int32_t pending_start_ = 0;
   std::int32_t pending_length_ = 0;
 };
