@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -43,6 +46,19 @@ std::string real_path(const std::string& path) {
   std::error_code error;
   const auto resolved = std::filesystem::canonical(path, error);
   return error ? path : resolved.string();
+}
+
+std::string library_state_path(const std::string& kind, const std::string& config_path) {
+  const std::string dir = reader_state_dir();
+  if (dir.empty() || config_path.empty()) return {};
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : real_path(config_path)) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  std::array<char, 17> hex{};
+  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(hash));
+  return dir + "/" + kind + "-" + hex.data();
 }
 
 }  // namespace lumo

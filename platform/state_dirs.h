@@ -19,5 +19,9 @@ bool make_state_dir(const std::string& path);
 // The path with symbolic links and "." and ".." resolved; the path itself
 // when it cannot be resolved.
 std::string real_path(const std::string& path);
+// A state file of one library: the state folder's "<kind>-<hash>", the hash
+// (64-bit FNV-1a, in hex) of the configuration file's real path; empty when
+// there is no state folder or no configuration path.
+std::string library_state_path(const std::string& kind, const std::string& config_path);
 
 }  // namespace lumo

@@ -12,27 +12,11 @@ namespace {
 
 constexpr std::int64_t kLongestStateFile = 1 << 20;
 
-// 64-bit FNV-1a: a short file name for a long path.
-std::uint64_t path_hash(std::string_view path) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (char c : path) {
-    h ^= static_cast<std::uint8_t>(c);
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
 }  // namespace
 
 std::string StateFile::library_key() const { return real_path(library_.config_path()); }
 
-std::string StateFile::path() const {
-  const std::string dir = reader_state_dir();
-  if (dir.empty() || library_.config_path().empty()) return {};
-  std::array<char, 17> hex{};
-  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(path_hash(library_key())));
-  return dir + "/" + kind_ + "-" + hex.data();
-}
+std::string StateFile::path() const { return library_state_path(kind_, library_.config_path()); }
 
 std::optional<std::string> StateFile::read() const {
   const std::string at = path();
@@ -51,7 +35,11 @@ std::optional<std::string> StateFile::read() const {
 
 bool StateFile::write(std::string_view text) const {
   const std::string at = path();
-  return !at.empty() && make_state_dir(reader_state_dir()) &&
+  if (at.empty()) return false;
+  // The same text again (a run that ended where the last one did) is not
+  // written: replacing the file costs two flushes to the disk at every exit.
+  if (const std::optional<std::string> now = read(); now && *now == text) return true;
+  return make_state_dir(reader_state_dir()) &&
          pc_.write_whole(at, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                            text.size())) == ReplaceResult::written;
 }

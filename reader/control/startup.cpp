@@ -42,24 +42,6 @@ std::string invalid_option_message(const std::string& argument) {
   return "Invalid program option: \"" + argument + "\"\n";
 }
 
-namespace {
-
-// Where what is known of a library's volume names is kept: the reader's
-// state folder, one file per library, named after its configuration file.
-std::string name_record_path(const std::string& config_path) {
-  const std::string dir = reader_state_dir();
-  if (dir.empty() || config_path.empty()) return {};
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (const char c : real_path(config_path)) {
-    h ^= static_cast<std::uint8_t>(c);
-    h *= 0x100000001b3ULL;
-  }
-  std::array<char, 17> hex{};
-  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(h));
-  return dir + "/names-" + hex.data();
-}
-
-}  // namespace
 
 std::string Startup::locate_library() {
   const std::string& name = options_.base_name;
@@ -91,7 +73,7 @@ void Startup::run(const Options& options) {
   r_.colors.load_colors(options_.color_file_name);
   r_.video.screen_init();
   r_.library.read_config(options_.base_name, found_on_path);
-  r_.library.use_name_record(name_record_path(r_.library.config_path()));
+  r_.library.use_name_record(library_state_path("names", r_.library.config_path()));
 
   // The configuration refuses entry names that do not fit; cut all the same
   // so that this buffer can never be overrun.

@@ -1,5 +1,7 @@
 // Ctrl-B, Alt-B and the Bookmarks list, kept in the state folder of the
 // test (HOME and XDG_STATE_HOME point into it), never in the library's.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,27 @@ TEST_F(BookmarkCommands, ResumeStartsWhereTheLastRunLeftOff) {
   EXPECT_EQ(resumed->pc.row_trimmed(1), "Line 23");
   const auto usual = second_run({});
   EXPECT_EQ(usual->pc.row_trimmed(0), " A title") << "without --resume the entry document, as always";
+}
+
+// Ending where the last run ended leaves the file as it is (no replacement,
+// no flush to the disk); ending elsewhere replaces it.
+TEST_F(BookmarkCommands, TheSamePlaceAgainIsNotWrittenAgain) {
+  library();
+  start({'b', key::PgDn, key::AltX, 'y'});
+  ASSERT_EQ(exit_status, 0);
+  const fs::path place = t.reader.saved_place.state_file();
+  struct stat before {};
+  ASSERT_EQ(::stat(place.c_str(), &before), 0);
+  second_run({'b', key::PgDn, key::AltX, 'y'});
+  struct stat same {};
+  ASSERT_EQ(::stat(place.c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino) << "the same text is not written again";
+  second_run({'c', key::AltX, 'y'});
+  struct stat moved {};
+  ASSERT_EQ(::stat(place.c_str(), &moved), 0);
+  EXPECT_NE(moved.st_ino, before.st_ino) << "another place replaces the file";
+  const auto resumed = second_run({}, true);
+  EXPECT_EQ(resumed->pc.row_trimmed(0), "Document C.");
 }
 
 TEST_F(BookmarkCommands, ACancelledExitSavesNothing) {
