@@ -203,7 +203,7 @@ TEST(LzCoding, CodesEveryChunkInTheFewestBits) {
     const char* what;
     std::vector<uint8_t> data;
   };
-  std::vector<uint8_t> far_repeat = random_bytes(3000, 21, 4);
+  std::vector<uint8_t> far_repeat = random_bytes(4200, 21, 4);  // longer than the window
   for (std::size_t k = 0; k < 2000; ++k) far_repeat.push_back(far_repeat[far_repeat.size() - 4095 + k % 7]);
   std::vector<uint8_t> runs;
   for (int k = 0; k < 400; ++k) runs.insert(runs.end(), std::size_t(1 + k % 23), uint8_t('a' + k % 3));
