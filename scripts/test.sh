@@ -26,13 +26,24 @@ build_and_test() {
     status=1
     return
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$dir/ctest.log"
+  # The tests that drive lumo in a tmux pane wait on the screen with
+  # deadlines: they run after the others, among themselves only, so that the
+  # heavy tests cannot load the machine past a deadline.
+  run_ctest "$label" "$dir" ctest.log -LE tmux
+  run_ctest "$label, in tmux" "$dir" ctest-tmux.log -L tmux
+}
+
+# run_ctest LABEL DIR LOG CTEST_ARGS...
+run_ctest() {
+  local label=$1 dir=$2 log=$2/$3
+  shift 3
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@") 2>&1 | tee "$log"
   local result=${PIPESTATUS[0]}
   local line
-  line=$(grep -E '^[0-9]+% tests passed' "$dir/ctest.log" | tail -1)
+  line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
   summaries+=("$label: ${line:-ctest gave no summary}")
   # ctest lists the failed tests after its summary, one a line.
-  while IFS= read -r failed; do summaries+=("    $failed"); done < <(sed -n '/^The following tests FAILED:/,$p' "$dir/ctest.log" | tail -n +2 | grep -E '^\s+[0-9]+ - ')
+  while IFS= read -r failed; do summaries+=("    $failed"); done < <(sed -n '/^The following tests FAILED:/,$p' "$log" | tail -n +2 | grep -E '^\s+[0-9]+ - ')
   [ "$result" = 0 ] || status=1
 }
 

@@ -183,8 +183,7 @@ TEST_F(LumoInTmux, FollowAndExit) {
 TEST_F(LumoInTmux, ShellEscape) {
   start_in(make_library());
   wait_for("Main menu");
-  keys("Down");
-  const std::string before = tmux_->settled_text();
+  const std::string before = tmux_->settled_after("Down");
   keys("M-F10");
   wait_for("Type exit to return to lumo.");
   keys("exit Enter");
@@ -207,8 +206,7 @@ TEST_F(LumoInTmux, CtrlZSuspendsAndFgRepaints) {
   tmux_->send_text("cd " + shell_quote(lib.string()) + " && " + shell_quote(LUMO_BINARY));
   keys("Enter");
   wait_for("Main menu");
-  keys("Down");
-  const std::string before = tmux_->settled_text();
+  const std::string before = tmux_->settled_after("Down");
   keys("C-z");
   wait_for("Stopped");
   tmux_->send_text("echo shell-has-$((40+2))");
@@ -241,8 +239,7 @@ TEST_F(LumoInTmux, StopsFromOutsideGiveTheShellTheTerminal) {
                    " && clear && " + shell_quote(LUMO_BINARY));
   keys("Enter");
   wait_for("Main menu");
-  keys("Down");
-  const std::string before = tmux_->settled_text();
+  const std::string before = tmux_->settled_after("Down");
   const int pid = lumo_pid();
   ASSERT_GT(pid, 0);
 
@@ -285,8 +282,7 @@ TEST_F(LumoInTmux, StopsFromOutsideGiveTheShellTheTerminal) {
 TEST_F(LumoInTmux, ContinueTakesTheTerminalAgain) {
   start_in(make_library());
   wait_for("Main menu");
-  keys("Down");
-  const std::string before = tmux_->settled_text();
+  const std::string before = tmux_->settled_after("Down");
   const int pid = lumo_pid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);

@@ -43,8 +43,10 @@ stalled-fifo)
   mkfifo "$work/lib/rdgfifo" && printf 'dev rdgfifo\n' >"$work/lib/print.cfg" || fail "no FIFO"
   # Holds the FIFO open for reading (and writing, so that opening it never
   # waits) and reads nothing.
-  sh -c 'exec 3<>"$1"; exec sleep 600' sh "$work/lib/rdgfifo" &
+  # lumo must find it held: a FIFO without a reader is the unread case.
+  sh -c 'exec 3<>"$1"; : >"$2"; exec sleep 600' sh "$work/lib/rdgfifo" "$work/held" &
   holder=$!
+  wait_until "the FIFO was not held open" test -e "$work/held"
   expected="Print stopped by user." ;;
 stalled-spooler)
   spooler "exec sleep 600"

@@ -268,6 +268,15 @@ std::string TmuxSession::settled_text() const {
   return last;
 }
 
+std::string TmuxSession::settled_after(const std::string& keys) const {
+  const std::string was = settled_text();
+  send_keys(keys);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (colored_text() == was && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return settled_text();
+}
+
 std::string TmuxSession::display(const std::string& format) const {
   std::string out = tmux("display-message -p " + shell_quote(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -45,6 +45,10 @@ class TmuxSession {
   std::string colored_text() const;                 // capture-pane -p -e: the text and its SGR sequences
   // The coloured text once it has stopped changing (polled for up to 10 seconds).
   std::string settled_text() const;
+  // Sends keys once the screen has settled and returns the coloured text
+  // once it has changed and settled again: a program slow to answer (a
+  // loaded machine) is waited for, never caught before it has read the keys.
+  std::string settled_after(const std::string& keys) const;
   std::string display(const std::string& format) const;
 
   // Polls the pane until `ok` holds for its lines; false on timeout.
