@@ -20,43 +20,51 @@ ChunkSkipper::ChunkSkipper(Document& document, BufferPool& pool, Library& librar
 
 ChunkSkipper::~ChunkSkipper() = default;
 
-bool ChunkSkipper::start(const TextBuffer& chunk) {
-  given_up_ = true;  // one try a walk
-  const DocId& ref = document_.ref();
-  if (ref.kind() != kDocidVolume && ref.kind() != kDocidPlainFile) return false;
-  if (ref.kind() == kDocidVolume && !library_.volume_file_exists(docid_volume(ref))) return false;
-  FileLayer& layer = library_.file_layer();
+std::optional<ScanAhead::Source> ChunkSkipper::look_ahead_source(Document& document, Library& library,
+                                                                const TextBuffer& chunk,
+                                                                const ScanAhead::Tuning& tuning) {
+  const DocId& ref = document.ref();
+  if (ref.kind() != kDocidVolume && ref.kind() != kDocidPlainFile) return std::nullopt;
+  if (ref.kind() == kDocidVolume && !library.volume_file_exists(docid_volume(ref))) return std::nullopt;
+  FileLayer& layer = library.file_layer();
   const std::int32_t length = layer.doc_length();
-  if (length <= 0 || length - chunk.end() < tuning_.min_left) return false;
+  if (length <= 0 || length - chunk.end() < tuning.min_left) return std::nullopt;
   // A second handle on the document's file for the look-ahead. Opening it
   // sets the file layer up for that file: the open document's state is put
   // back, its caches emptied, and a file that is not read as the open one is
   // (a user's copy made since) is not used.
   const bool packed = layer.packed();
   ScanAhead::Source source;
-  source.file = library_.open_ref(ref).file;
+  source.file = library.open_ref(ref).file;
   const bool same_kind = layer.packed() == packed;
   layer.reset_volume_state();
   layer.set_packed(packed);
-  if (!source.file.is_open() || !same_kind) return false;
+  if (!source.file.is_open() || !same_kind) return std::nullopt;
   source.packed = packed;
   source.doc_start = layer.doc_start();
   source.doc_length = length;
-  ahead_ = std::make_unique<ScanAhead>(std::move(source), pattern_, compare_, compared_, chunk.start,
+  return source;
+}
+
+bool ChunkSkipper::start(const TextBuffer& chunk) {
+  given_up_ = true;  // one try a walk
+  auto source = look_ahead_source(document_, library_, chunk, tuning_);
+  if (!source) return false;
+  ahead_ = std::make_unique<ScanAhead>(std::move(*source), pattern_, compare_, compared_, chunk.start,
                                        std::span<const std::uint8_t>(chunk.text(), chunk.length), tuning_);
   return true;
 }
 
-TextBuffer& ChunkSkipper::load_chunk(std::int32_t start) {
-  const DocId& ref = document_.ref();
-  TextBuffer* b = pool_.find_newest(ref, [start](const TextBuffer& t) { return t.start == start; });
+TextBuffer& ChunkSkipper::load_chunk(Document& document, BufferPool& pool, Library& library, std::int32_t start) {
+  const DocId& ref = document.ref();
+  TextBuffer* b = pool.find_newest(ref, [start](const TextBuffer& t) { return t.start == start; });
   if (b == nullptr) {
-    b = pool_.get_buf();
-    library_.doc_seek(start);
-    pool_.read_buf(*b);
-    pool_.adopt(*b, ref);
+    b = pool.get_buf();
+    library.doc_seek(start);
+    pool.read_buf(*b);
+    pool.adopt(*b, ref);
   }
-  pool_.set_current(b, b->text());
+  pool.set_current(b, b->text());
   return *b;
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "reader/library/library.h"
@@ -39,13 +40,22 @@ class ChunkSkipper {
   // hold no mark; 0 at the end of the text.
   TextPos next(TextPos p);
 
+  // The current document's file, opened again for a look-ahead from the end
+  // of `chunk`; nullopt when this document is not read ahead (in memory, or
+  // less than tuning.min_left after the chunk). Opening it sets the file
+  // layer up for that file: the open document's state is put back, its
+  // caches emptied.
+  static std::optional<ScanAhead::Source> look_ahead_source(Document& document, Library& library,
+                                                            const TextBuffer& chunk, const ScanAhead::Tuning& tuning);
+  // Makes the current document's chunk that starts at `start` current,
+  // reading it if the pool does not hold it.
+  static TextBuffer& load_chunk(Document& document, BufferPool& pool, Library& library, std::int32_t start);
+
  private:
   // Starts the look-ahead from the chunk that p's line ends; false when
   // this document is not read ahead.
   bool start(const TextBuffer& chunk);
-  // Makes the chunk that starts at `start` current, reading it if the pool
-  // does not hold it.
-  TextBuffer& load_chunk(std::int32_t start);
+  TextBuffer& load_chunk(std::int32_t start) { return load_chunk(document_, pool_, library_, start); }
   // The first line of the walk in the chunk at `stop`, as next_line gives
   // it after the line that ends the chunk before.
   TextPos resume_at(std::int32_t stop);

@@ -10,14 +10,12 @@ namespace lumo {
 namespace {
 constexpr std::string_view kTitle = "[Index Search Buffer]\r\n\r\n";
 constexpr std::string_view kEndMark = ".Q\r\n";
+}  // namespace
 
-// Lines that are not entries of the outline: a link mark line, an empty
-// line, or one whose second byte is not a blank.
 bool is_outline_line(std::span<const std::uint8_t> line) {
   if (line.empty() || line[0] == '[' || line[0] == '\r') return false;
   return line.size() >= 2 && line[1] == ' ';
 }
-}  // namespace
 
 int outline_level(std::span<const std::uint8_t> line) {
   if (line.size() < 7) return 0;
@@ -45,7 +43,11 @@ bool IndexFilter::add_item(std::span<const std::uint8_t> line) {
 
 IndexFilter::Feed IndexFilter::feed(std::span<const std::uint8_t> line, std::string_view folded_pattern) {
   if (!is_outline_line(line)) return Feed::kGoOn;
-  const int level = outline_level(line);
+  return step(line, outline_level(line), &folded_pattern);
+}
+
+IndexFilter::Feed IndexFilter::step(std::span<const std::uint8_t> line, int level,
+                                    const std::string_view* folded_pattern) {
   if (!started_) {
     if (level != 0) return Feed::kNoLevelZero;
     started_ = true;
@@ -73,7 +75,7 @@ IndexFilter::Feed IndexFilter::feed(std::span<const std::uint8_t> line, std::str
   previous_level_ = level;
   level_fill_[level] = fill_;
   if (!add_item(line)) return Feed::kFull;
-  if (line_has_pattern(folded_pattern, line) == 0) {
+  if (folded_pattern != nullptr && line_has_pattern(*folded_pattern, line) == 0) {
     found_ = true;
     hit_level_ = level;
     committed_ = fill_;  // kept even if none of its sub-entries fits

@@ -38,6 +38,10 @@ inline constexpr int kMaxOutlineLevel = 9;
 // counts as 9.
 int outline_level(std::span<const std::uint8_t> line);
 
+// Whether an index line is an entry of the outline: not a link mark line
+// ("["), not an empty line, and its second byte a blank.
+bool is_outline_line(std::span<const std::uint8_t> line);
+
 class IndexFilter {
  public:
   enum class Feed { kGoOn, kFull, kNoLevelZero };
@@ -49,6 +53,9 @@ class IndexFilter {
   // refused it (the search stops); kNoLevelZero when the first outline
   // line is not at level 0.
   Feed feed(std::span<const std::uint8_t> line, std::string_view folded_pattern);
+  // feed() of an outline line of that level that is known not to hold the
+  // pattern: the same steps without looking for it.
+  Feed pass(std::span<const std::uint8_t> line, int level) { return step(line, level, nullptr); }
   // Drops what follows the last hit and appends the end mark.
   void finish();
 
@@ -57,6 +64,8 @@ class IndexFilter {
 
  private:
   bool add_item(std::span<const std::uint8_t> line);
+  // An outline line of the level; the pattern looked for unless null.
+  Feed step(std::span<const std::uint8_t> line, int level, const std::string_view* folded_pattern);
 
   std::array<std::uint8_t, kSearchBufferMax> buffer_{};
   std::size_t fill_ = 0;

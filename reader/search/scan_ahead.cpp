@@ -23,12 +23,14 @@ bool is_small_letter(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
 }  // namespace
 
 ScanAhead::ScanAhead(Source source, std::string pattern, Compare compare, const std::array<std::uint8_t, 256>& compared,
-                     std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning)
+                     std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning,
+                     LineCoder coder)
     : source_(std::move(source)),
       pattern_(std::move(pattern)),
       compare_(compare),
       compared_(compared),
       tuning_(tuning),
+      coder_(coder),
       first_chunk_bytes_(chunk.begin(), chunk.end()),
       first_from_(from),
       expected_(static_cast<std::int32_t>(from + chunk.size())) {
@@ -219,6 +221,11 @@ void ScanAhead::list_marks(Block& b) const {
       if (x + m <= text_end && matches_at(t + (x - b.base))) b.marks.push_back(x);
     });
   }
+  if (coder_ != nullptr) {
+    std::sort(b.marks.begin(), b.marks.end());
+    list_lines(b, lo, hi);
+    return;
+  }
   // End lines: "." or "/" and then "Q" or "q" (the line start is left to the walk).
   for (const std::uint8_t q : {std::uint8_t{'Q'}, std::uint8_t{'q'}}) {
     each(q, lo + 1, std::min(hi + 1, text_end), [&](std::int64_t y) {
@@ -229,13 +236,43 @@ void ScanAhead::list_marks(Block& b) const {
   std::sort(b.marks.begin(), b.marks.end());
 }
 
+void ScanAhead::list_lines(Block& b, std::int64_t lo, std::int64_t hi) const {
+  b.line_starts.clear();
+  b.line_codes.clear();
+  if (lo >= hi) return;
+  const std::uint8_t* t = b.text.data();
+  // The lines that start before `hi`, each to its line feed, which lies
+  // within a pool chunk's length of its start unless the line is longer;
+  // the last start listed is at `hi` or after, or where the text ends.
+  const std::int64_t scan_end = std::min(hi + kPoolChunk, b.base + static_cast<std::int64_t>(b.valid));
+  for (std::int64_t y = lo; y < scan_end && y < hi;) {
+    const std::size_t at = find_byte(t + (y - b.base), static_cast<std::size_t>(scan_end - y), '\n');
+    if (at == static_cast<std::size_t>(scan_end - y)) break;
+    const std::int64_t next = y + static_cast<std::int64_t>(at) + 1;
+    // The code of the line before this one, now that its end is known.
+    if (!b.line_starts.empty()) {
+      const std::int64_t start = b.line_starts.back() + first_position();
+      b.line_codes.back() = coder_(t + (start - b.base), static_cast<std::size_t>(next - start));
+    }
+    b.line_starts.push_back(static_cast<std::int32_t>(next - first_position()));
+    b.line_codes.push_back(0);
+    y = next;
+  }
+  // Each mark in the line that holds it.
+  std::size_t line = 0;
+  for (const std::int64_t mark : b.marks) {
+    const auto at = static_cast<std::int32_t>(mark - first_position());
+    while (line < b.line_starts.size() && b.line_starts[line] <= at) ++line;
+    if (line > 0) b.line_codes[line - 1] |= kMarked;
+  }
+}
+
 std::int32_t ScanAhead::next_stop(std::int32_t from, const std::function<void(std::int32_t)>& passed) {
   recent_.clear();
   if (ended_ || from != expected_) {
     ended_ = true;
     return -1;
   }
-  const auto per_block = static_cast<std::int64_t>(tuning_.block_chunks);
   for (std::int32_t s = from;;) {
     // The document's last chunk is the walk's.
     if (source_.doc_length - s <= kPoolChunk) {
@@ -243,18 +280,10 @@ std::int32_t ScanAhead::next_stop(std::int32_t from, const std::function<void(st
       return s;
     }
     const std::int64_t pos = first_position() + s;
-    const std::int64_t index = (pos / kChunkSize - first_chunk_) / per_block;
-    if (!checked_) {
-      // The file opened here is the document the pool reads.
-      checked_ = true;
-      const Block& b0 = wait(0);
-      const std::int64_t at = first_position() + first_from_ - b0.base;
-      if (b0.state == Block::State::failed || at < 0 ||
-          at + static_cast<std::int64_t>(first_chunk_bytes_.size()) > static_cast<std::int64_t>(b0.valid) ||
-          !std::equal(first_chunk_bytes_.begin(), first_chunk_bytes_.end(), b0.text.begin() + at)) {
-        ended_ = true;
-        return -1;
-      }
+    const std::int64_t index = block_of(s);
+    if (!first_chunk_matches()) {
+      ended_ = true;
+      return -1;
     }
     const Block& b = wait(index);
     if (b.state == Block::State::failed) {
@@ -279,6 +308,47 @@ std::int32_t ScanAhead::next_stop(std::int32_t from, const std::function<void(st
     if (++passed_count_ % kLandmarkChunks == 0) passed(s);
     s = e;
   }
+}
+
+std::int64_t ScanAhead::block_of(std::int32_t start) const {
+  const auto per_block = static_cast<std::int64_t>(tuning_.block_chunks);
+  return ((first_position() + start) / kChunkSize - first_chunk_) / per_block;
+}
+
+bool ScanAhead::first_chunk_matches() {
+  if (checked_) return true;
+  // The file opened here is the document the pool reads.
+  checked_ = true;
+  const Block& b0 = wait(0);
+  const std::int64_t at = first_position() + first_from_ - b0.base;
+  return b0.state != Block::State::failed && at >= 0 &&
+         at + static_cast<std::int64_t>(first_chunk_bytes_.size()) <= static_cast<std::int64_t>(b0.valid) &&
+         std::equal(first_chunk_bytes_.begin(), first_chunk_bytes_.end(), b0.text.begin() + at);
+}
+
+std::optional<ScanAhead::LineView> ScanAhead::lines_at(std::int32_t start) {
+  const std::int64_t index = block_of(start);
+  if (ended_ || coder_ == nullptr || start < first_from_ || start >= source_.doc_length || index < current_ ||
+      !first_chunk_matches()) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  // Every block on the way is waited for, so that none is given a slot
+  // that a worker still holds.
+  for (; current_ < index; ++current_) wait(current_);
+  const Block& b = wait(index);
+  if (b.state == Block::State::failed) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  const auto per_block = static_cast<std::int64_t>(tuning_.block_chunks);
+  LineView view;
+  view.base = static_cast<std::int32_t>(b.base - first_position());
+  view.text = b.text.data();
+  view.own_end = static_cast<std::int32_t>(b.base + per_block * kChunkSize - first_position());
+  view.starts = b.line_starts;
+  view.codes = b.line_codes;
+  return view;
 }
 
 }  // namespace lumo

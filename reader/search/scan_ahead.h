@@ -15,6 +15,10 @@
 // every line would. A block that fails ends the look-ahead: the walk reads on
 // through the buffer pool, which reports a damaged chunk as it always does.
 //
+// A walk that reads the lines itself (the index search) asks for a line
+// coder: the workers then also list every line of a block with its code and
+// whether a mark lies in it (lines_at), and next_stop is not used.
+//
 // Only the main thread reads the file; at most `2 x threads` blocks are in
 // flight.
 #pragma once
@@ -25,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,12 +62,19 @@ class ScanAhead {
     std::int32_t doc_length = 0;  // its length
   };
 
+  // A line's code for a walk that reads the lines itself: at most 7 bits,
+  // from the line's bytes (its line feed included).
+  using LineCoder = std::uint8_t (*)(const std::uint8_t* line, std::size_t length);
+  static constexpr std::uint8_t kMarked = 0x80;  // added to the code of a line that holds a mark
+
   // `pattern` folded; `compared` maps each text byte to what the pattern is
   // compared with (shown_text). `from` is a chunk start of the chain, and
   // `chunk` that chunk's bytes as the buffer pool read them: the look-ahead
-  // stops at once if the file read here gives other bytes.
+  // stops at once if the file read here gives other bytes. With a `coder`
+  // the blocks' lines are listed for lines_at, and end lines are not marks.
   ScanAhead(Source source, std::string pattern, Compare compare, const std::array<std::uint8_t, 256>& compared,
-            std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning);
+            std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning,
+            LineCoder coder = nullptr);
   ~ScanAhead();
   ScanAhead(const ScanAhead&) = delete;
   ScanAhead& operator=(const ScanAhead&) = delete;
@@ -79,6 +91,26 @@ class ScanAhead {
   // Where the chunk of the last stop ends.
   std::int32_t stop_end() const { return expected_; }
 
+  // The lines of one block, in document positions (0 = the document's first
+  // byte). Every line that starts after a line feed of the block is listed,
+  // from the chunk given to the constructor on; the line at the block's
+  // first byte is not (nothing before it says whether a line ends there).
+  // A listed line ends where the next listed one starts: the last one
+  // listed is not whole.
+  struct LineView {
+    std::int32_t base = 0;                 // the position of text[0]
+    const std::uint8_t* text = nullptr;
+    std::int32_t own_end = 0;              // the pool's chunks starting before this are this block's
+    std::span<const std::int32_t> starts;  // ascending; every line of such a chunk starts within
+    std::span<const std::uint8_t> codes;   // the coder's code of each, with kMarked
+  };
+  // With a coder: the lines of the block that holds the pool's chunk
+  // starting at `start`, once decoded; valid until the next call. Calls go
+  // forward, block by block. nullopt when that block could not be read or
+  // decoded or the file is not the one the pool reads: the look-ahead has
+  // ended and the walk must read on through the pool.
+  std::optional<LineView> lines_at(std::int32_t start);
+
   static constexpr std::size_t kLandmarkChunks = 256;
   static constexpr std::size_t kRecentChunks = 8;
 
@@ -93,6 +125,8 @@ class ScanAhead {
     std::vector<std::uint8_t> text;     // the unpacked bytes from base
     std::size_t valid = 0;              // bytes of text that hold the document's contents
     std::vector<std::int64_t> marks;    // positions in the unpacked contents, ascending
+    std::vector<std::int32_t> line_starts;  // with a coder: document positions
+    std::vector<std::uint8_t> line_codes;
     State state = State::idle;
   };
 
@@ -110,6 +144,13 @@ class ScanAhead {
   // record is damaged or decodes short.
   bool prepare(Block& b) const;
   void list_marks(Block& b) const;
+  // The lines of the block after its line feeds, their codes and kMarked.
+  void list_lines(Block& b, std::int64_t lo, std::int64_t hi) const;
+  // The block of a chunk start of the chain.
+  std::int64_t block_of(std::int32_t start) const;
+  // On the first call: whether the file read here gives the bytes the pool
+  // read for the chunk given to the constructor.
+  bool first_chunk_matches();
   bool matches_at(const std::uint8_t* at) const;
 
   std::int64_t first_position() const { return source_.doc_start; }
@@ -125,6 +166,7 @@ class ScanAhead {
   std::size_t rare_at_ = 0;                 // the pattern's rarest character's index
   std::vector<std::uint8_t> rare_bytes_;    // the text bytes that compare as that character
   Tuning tuning_;
+  LineCoder coder_ = nullptr;
   std::int64_t first_chunk_ = 0;            // the stored chunk of block 0's start
   std::int64_t blocks_total_ = 0;
   std::int64_t submitted_ = 0;

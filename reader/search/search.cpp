@@ -5,6 +5,7 @@
 #include "platform/key_codes.h"
 #include "reader/search/chunk_skipper.h"
 #include "reader/search/index_filter.h"
+#include "reader/search/index_pass.h"
 #include "reader/search/pattern_match.h"
 
 namespace lumo {
@@ -72,8 +73,8 @@ int Search::run_search(std::string_view folded_pattern) {
   return doc_search(folded_pattern);
 }
 
-// One forward pass over the index through the buffer pool; the filter keeps
-// the lines that lead to hits and takes back the others.
+// One forward pass over the index (IndexPass); the filter keeps the lines
+// that lead to hits and takes back the others.
 int Search::index_search(std::string_view folded_pattern) {
   library_.memdoc_begin();
   IndexFilter filter;
@@ -95,16 +96,11 @@ int Search::index_search(std::string_view folded_pattern) {
     return -1;
   }
 
-  std::uint16_t length = 0;
-  for (const std::uint8_t* line = document_.line_walk(nullptr, length); line != nullptr;
-       line = document_.line_walk(line, length)) {
-    const IndexFilter::Feed fed = filter.feed(std::span<const std::uint8_t>(line, length), folded_pattern);
-    if (fed == IndexFilter::Feed::kNoLevelZero) service_.assert_failed("lev==0", "search", 125);
-    if (fed == IndexFilter::Feed::kFull) {
-      truncated_ = true;
-      screen_.show_message("Too many items -- search truncated.");
-      break;
-    }
+  const IndexFilter::Feed fed = IndexPass(document_, pool_, library_, scan_tuning_).run(filter, folded_pattern);
+  if (fed == IndexFilter::Feed::kNoLevelZero) service_.assert_failed("lev==0", "search", 125);
+  if (fed == IndexFilter::Feed::kFull) {
+    truncated_ = true;
+    screen_.show_message("Too many items -- search truncated.");
   }
   filter.finish();
   const auto bytes = filter.bytes();

@@ -5,14 +5,12 @@
 // The look-ahead is made to start at once, on blocks of one stored chunk, so
 // that small documents cross many block and chunk boundaries.
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/key_codes.h"
 #include "reader/search/pattern_match.h"
-#include "reader/service/byte_order.h"
 #include "tests/commands/scenario.h"
 #include "tests/search/search_walk.h"
 
@@ -165,18 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Hits, ScanAheadPlacement,
                                            Placement{"first_and_last", {1, kLines - 1}},
                                            Placement{"near_block_ends", {136, 137, 138, 2730, 2731, 5460}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
-
-// Overwrites the LZ data of stored chunk `k` with a match of distance 0.
-void damage_chunk(const std::filesystem::path& volume, std::size_t k) {
-  std::fstream f(volume, std::ios::in | std::ios::out | std::ios::binary);
-  std::uint8_t entry[4];
-  f.seekg(static_cast<std::streamoff>(4 * k));
-  f.read(reinterpret_cast<char*>(entry), 4);
-  const std::uint32_t record = get_le32(entry);
-  const char bad[3] = {0, 0, 0};  // flag byte: a match; its distance 0
-  f.seekp(static_cast<std::streamoff>(record + 12));
-  f.write(bad, 3);
-}
 
 // A damaged chunk ahead: the fault the walk through the buffer pool reports
 // (a chunk that does not decode), unless a hit comes first; with the
