@@ -142,8 +142,8 @@ void BM_IncrementalSearch(benchmark::State& state) {
       [](lumo::Reader& r) { return r.screen.win_first_shown() >= static_cast<lumo::TextPos>(kDocumentBytes / 2); });
 }
 
-BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSearch)->Name("search/document")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexSearch)->Name("search/index")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocumentSearch)->Name("search/document")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IncrementalSearch)->Name("search/incremental")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,13 @@ IndexFilter::Feed IndexFilter::step(std::span<const std::uint8_t> line, int leve
   return Feed::kGoOn;
 }
 
+bool IndexFilter::takes_run(std::size_t before, std::size_t after) const {
+  // The run's first line ends any hit's sub-entries and falls back to the
+  // committed length; so does every level-0 entry after it.
+  const std::size_t base = hit_level_ >= 0 ? fill_ : committed_;
+  return started_ && base + before <= kSearchBufferItemsLimit && base + after + kEndMark.size() <= buffer_.size();
+}
+
 void IndexFilter::finish() {
   if (hit_level_ >= 0) {
     committed_ = fill_;

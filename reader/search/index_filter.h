@@ -58,6 +58,12 @@ class IndexFilter {
   Feed pass(std::span<const std::uint8_t> line, int level) { return step(line, level, nullptr); }
   // Drops what follows the last hit and appends the end mark.
   void finish();
+  // Whether a run of lines that begins with a level-0 entry may be given by
+  // the lines of it still open at its end (pass() each, lowest level first)
+  // instead of line by line: with at most `before` bytes of the run ahead
+  // of each of its lines when appended and at most `after` with the line
+  // itself, none of them would be refused.
+  bool takes_run(std::size_t before, std::size_t after) const;
 
   bool found() const { return found_; }
   std::span<const std::uint8_t> bytes() const { return {buffer_.data(), fill_}; }

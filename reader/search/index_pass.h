@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "reader/library/library.h"
 #include "reader/search/index_filter.h"
@@ -41,6 +42,14 @@ class IndexPass {
   static constexpr std::uint8_t kNotOutline = 0x0F;
   static constexpr std::uint8_t kEndLine = 0x10;
   static std::uint8_t line_code(const std::uint8_t* line, std::size_t length);
+  // The runs of a block's lines that the pass may give the filter by the
+  // lines still open at their ends (IndexFilter::takes_run): from a level-0
+  // entry that holds no mark, over the lines after it that hold none, are
+  // no end line and no longer than a chunk, within the block's own chunks.
+  // For each: its first line's index, the index of the line after it, the
+  // most bytes of the run ahead of one of its lines and with it, the count
+  // of open lines and their indexes, lowest level first.
+  static void list_runs(const ScanAhead::LineView& lines, std::vector<std::int32_t>& runs);
 
  private:
   // How the lines read ahead ended: the pass is over (an end line, or the

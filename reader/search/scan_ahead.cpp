@@ -24,13 +24,14 @@ bool is_small_letter(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
 
 ScanAhead::ScanAhead(Source source, std::string pattern, Compare compare, const std::array<std::uint8_t, 256>& compared,
                      std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning,
-                     LineCoder coder)
+                     LineCoder coder, LineDigest digest)
     : source_(std::move(source)),
       pattern_(std::move(pattern)),
       compare_(compare),
       compared_(compared),
       tuning_(tuning),
       coder_(coder),
+      digest_(digest),
       first_chunk_bytes_(chunk.begin(), chunk.end()),
       first_from_(from),
       expected_(static_cast<std::int32_t>(from + chunk.size())) {
@@ -224,6 +225,8 @@ void ScanAhead::list_marks(Block& b) const {
   if (coder_ != nullptr) {
     std::sort(b.marks.begin(), b.marks.end());
     list_lines(b, lo, hi);
+    b.digest.clear();
+    if (digest_ != nullptr) digest_(view_of(b), b.digest);
     return;
   }
   // End lines: "." or "/" and then "Q" or "q" (the line start is left to the walk).
@@ -341,6 +344,10 @@ std::optional<ScanAhead::LineView> ScanAhead::lines_at(std::int32_t start) {
     ended_ = true;
     return std::nullopt;
   }
+  return view_of(b);
+}
+
+ScanAhead::LineView ScanAhead::view_of(const Block& b) const {
   const auto per_block = static_cast<std::int64_t>(tuning_.block_chunks);
   LineView view;
   view.base = static_cast<std::int32_t>(b.base - first_position());
@@ -348,6 +355,7 @@ std::optional<ScanAhead::LineView> ScanAhead::lines_at(std::int32_t start) {
   view.own_end = static_cast<std::int32_t>(b.base + per_block * kChunkSize - first_position());
   view.starts = b.line_starts;
   view.codes = b.line_codes;
+  view.digest = b.digest;
   return view;
 }
 

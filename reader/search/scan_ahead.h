@@ -66,6 +66,10 @@ class ScanAhead {
   // from the line's bytes (its line feed included).
   using LineCoder = std::uint8_t (*)(const std::uint8_t* line, std::size_t length);
   static constexpr std::uint8_t kMarked = 0x80;  // added to the code of a line that holds a mark
+  struct LineView;
+  // More work on each block's listed lines for such a walk, on the workers:
+  // whatever the walk reads back from LineView::digest.
+  using LineDigest = void (*)(const LineView& lines, std::vector<std::int32_t>& digest);
 
   // `pattern` folded; `compared` maps each text byte to what the pattern is
   // compared with (shown_text). `from` is a chunk start of the chain, and
@@ -74,7 +78,7 @@ class ScanAhead {
   // the blocks' lines are listed for lines_at, and end lines are not marks.
   ScanAhead(Source source, std::string pattern, Compare compare, const std::array<std::uint8_t, 256>& compared,
             std::int32_t from, std::span<const std::uint8_t> chunk, const Tuning& tuning,
-            LineCoder coder = nullptr);
+            LineCoder coder = nullptr, LineDigest digest = nullptr);
   ~ScanAhead();
   ScanAhead(const ScanAhead&) = delete;
   ScanAhead& operator=(const ScanAhead&) = delete;
@@ -103,6 +107,7 @@ class ScanAhead {
     std::int32_t own_end = 0;              // the pool's chunks starting before this are this block's
     std::span<const std::int32_t> starts;  // ascending; every line of such a chunk starts within
     std::span<const std::uint8_t> codes;   // the coder's code of each, with kMarked
+    std::span<const std::int32_t> digest;  // the digest's words
   };
   // With a coder: the lines of the block that holds the pool's chunk
   // starting at `start`, once decoded; valid until the next call. Calls go
@@ -127,6 +132,7 @@ class ScanAhead {
     std::vector<std::int64_t> marks;    // positions in the unpacked contents, ascending
     std::vector<std::int32_t> line_starts;  // with a coder: document positions
     std::vector<std::uint8_t> line_codes;
+    std::vector<std::int32_t> digest;
     State state = State::idle;
   };
 
@@ -146,6 +152,7 @@ class ScanAhead {
   void list_marks(Block& b) const;
   // The lines of the block after its line feeds, their codes and kMarked.
   void list_lines(Block& b, std::int64_t lo, std::int64_t hi) const;
+  LineView view_of(const Block& b) const;
   // The block of a chunk start of the chain.
   std::int64_t block_of(std::int32_t start) const;
   // On the first call: whether the file read here gives the bytes the pool
@@ -167,6 +174,7 @@ class ScanAhead {
   std::vector<std::uint8_t> rare_bytes_;    // the text bytes that compare as that character
   Tuning tuning_;
   LineCoder coder_ = nullptr;
+  LineDigest digest_ = nullptr;
   std::int64_t first_chunk_ = 0;            // the stored chunk of block 0's start
   std::int64_t blocks_total_ = 0;
   std::int64_t submitted_ = 0;

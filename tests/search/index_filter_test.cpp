@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "reader/search/index_pass.h"
 #include "reader/search/pattern_match.h"
 
 namespace lumo {
@@ -208,6 +211,84 @@ TEST(PatternMatch, FoldTable) {
   EXPECT_EQ(line_has_pattern(fold_pattern("@x"), bytes_of("@x\r\n")), -1);
   EXPECT_EQ(line_has_pattern(fold_pattern("[x"), bytes_of("[x\r\n")), -1);
   EXPECT_EQ(line_has_pattern(fold_pattern("x"), bytes_of("abc\r\nx")), -1);  // only before the CR
+}
+
+}  // namespace
+}  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// A run of lines that holds no hit, given by the lines still open at its
+// end (as the index search gives the runs it reads ahead), must leave the
+// Search Buffer exactly as feeding it line by line, and is taken only when
+// none of its lines would have been refused: random runs after a buffer
+// filled to random lengths, lines up to 600 bytes.
+TEST(IndexFilter, RunGivenByItsOpenLinesIsFedLineByLine) {
+  std::mt19937 rng(7);
+  const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  int taken = 0, refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    // An entry that starts the outline, hits that fill the buffer, then the
+    // run (from a level-0 entry).
+    std::vector<std::string> hits{entry(0, "first")};
+    for (std::size_t size = 0, target = static_cast<std::size_t>(2000 + pick(1900)); size < target; size += hits.back().size())
+      hits.push_back(entry(0, "hit " + std::string(static_cast<std::size_t>(pick(80)), 'h')));
+    std::string text;
+    std::vector<std::int32_t> starts;
+    int level = 0;
+    for (int n = 2 + pick(40); n > 0; --n) {
+      text += entry(level, std::string(static_cast<std::size_t>(1 + (pick(10) == 0 ? pick(600) : pick(60))), 'r'));
+      starts.push_back(static_cast<std::int32_t>(text.size()));
+      level = std::min(pick(level + 2), kMaxOutlineLevel);
+    }
+    std::vector<std::int32_t> line_starts{0};
+    line_starts.insert(line_starts.end(), starts.begin(), starts.end());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::vector<std::uint8_t> codes;
+    for (std::size_t i = 0; i + 1 < line_starts.size(); ++i)
+      codes.push_back(IndexPass::line_code(bytes + line_starts[i], static_cast<std::size_t>(line_starts[i + 1] - line_starts[i])));
+    codes.push_back(0);
+    const ScanAhead::LineView view{.base = 0, .text = bytes, .own_end = static_cast<std::int32_t>(text.size()),
+                                   .starts = line_starts, .codes = codes, .digest = {}};
+    std::vector<std::int32_t> runs;
+    IndexPass::list_runs(view, runs);
+    ASSERT_GE(runs.size(), 5u);
+    ASSERT_EQ(runs[0], 0);
+    ASSERT_EQ(runs[1], static_cast<std::int32_t>(line_starts.size() - 1)) << "one run over every line";
+
+    const auto started = [&](IndexFilter& f) {
+      f.begin(bytes_of(kHeader));
+      for (const std::string& h : hits)
+        if (f.feed(bytes_of(h), "hit") != IndexFilter::Feed::kGoOn) return false;
+      return true;
+    };
+    IndexFilter walked, given;
+    if (!started(walked) || !started(given)) continue;
+    IndexFilter::Feed fed = IndexFilter::Feed::kGoOn;
+    for (std::size_t i = 0; i + 1 < line_starts.size() && fed == IndexFilter::Feed::kGoOn; ++i)
+      fed = walked.feed(std::span<const std::uint8_t>(bytes + line_starts[i], bytes + line_starts[i + 1]), "hit");
+    const bool takes = given.takes_run(static_cast<std::size_t>(runs[2]), static_cast<std::size_t>(runs[3]));
+    EXPECT_EQ(takes, fed == IndexFilter::Feed::kGoOn) << "round " << round;
+    if (!takes) {
+      ++refused;
+      continue;
+    }
+    ++taken;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(runs[4]); ++k) {
+      const auto at = static_cast<std::size_t>(runs[5 + k]);
+      ASSERT_EQ(given.pass(std::span<const std::uint8_t>(bytes + line_starts[at], bytes + line_starts[at + 1]), codes[at]),
+                IndexFilter::Feed::kGoOn);
+    }
+    // The same state: the same bytes now and after one more line of each level.
+    const std::string next = entry(pick(3), "next hit");
+    EXPECT_EQ(walked.feed(bytes_of(next), "hit"), given.feed(bytes_of(next), "hit"));
+    walked.finish();
+    given.finish();
+    ASSERT_TRUE(std::ranges::equal(walked.bytes(), given.bytes())) << "round " << round;
+  }
+  EXPECT_GT(taken, 50);
+  EXPECT_GT(refused, 20);
 }
 
 }  // namespace

@@ -81,9 +81,11 @@ IndexText random_index(std::mt19937& rng, bool damage) {
       line = "\x1E  a\r\n";  // shorter than 7 bytes: level 0
     } else if (damage && kind < 10 && i > 50) {
       // Thirty lines of 150 bytes, one line once joined, a link mark
-      // line: the pool's pieces of it after the first begin anywhere.
-      for (int k = 0; k < 30; ++k) {
-        std::string piece = (k == 0 ? "[" : " ") + words(20);
+      // line: the pool's pieces of it after the first begin anywhere. Or
+      // three, an entry longer than the Search Buffer's room after 3796.
+      const int joined = pick(3) == 0 ? 3 : 30;
+      for (int k = 0; k < joined; ++k) {
+        std::string piece = (k > 0 ? " " : joined == 3 ? "\x1E   " : "[") + words(20);
         piece.resize(146, pick(2) ? 'y' : 'z');
         out.text += piece + kJoined;
       }
@@ -222,6 +224,13 @@ struct Placement {
 };
 constexpr int kEntries = 6000;  // about 350 KiB: 45 stored chunks
 
+// Every `step`th entry from `first` on.
+std::vector<int> every_entry(int first, int step) {
+  std::vector<int> entries;
+  for (int e = first; e < kEntries; e += step) entries.push_back(e);
+  return entries;
+}
+
 class IndexPlacement : public Scenario, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(IndexPlacement, BuildsWhatTheWalkBuildsReadingAhead) {
@@ -247,7 +256,7 @@ TEST_P(IndexPlacement, BuildsWhatTheWalkBuildsReadingAhead) {
   for (const int e : hits) headings.insert(e / 10);
   if (hits.empty()) {
     EXPECT_EQ(walked, "Not found.\n");
-  } else {
+  } else if (hits.size() < 20) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(walked.begin(), walked.end(), '\n')),
               1 + 2 + headings.size() + hits.size())
         << walked;
@@ -261,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Hits, IndexPlacement,
                          ::testing::Values(Placement{"none", {}}, Placement{"first_entry", {1}},
                                            Placement{"last_entry", {kEntries - 1}},
                                            Placement{"near_block_ends", {271, 272, 273, 2731, 2732, 5461}},
-                                           Placement{"one_heading", {5991, 5993, 5995}}),
+                                           Placement{"one_heading", {5991, 5993, 5995}},
+                                           Placement{"filling_the_buffer", every_entry(100, 37)}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The faults of the walk through the pool, read ahead or not: a damaged
