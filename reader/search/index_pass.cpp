@@ -118,8 +118,11 @@ IndexPass::AheadEnd IndexPass::feed_ahead(ScanAhead& ahead, std::int32_t doc_len
       // p: a line start within the chunk [s, e). Only a chunk's first line
       // may start at the block's first byte, unlisted.
       const bool listed = i < starts.size() && starts[i] == p;
-      while (run < runs.size() && runs[run] < static_cast<std::int32_t>(i)) run += 5 + static_cast<std::size_t>(runs[run + 4]);
-      if (listed && run < runs.size() && runs[run] == static_cast<std::int32_t>(i)) {
+      // A run may be given from any of its level-0 entries on: the lines
+      // open at its end are the same, and its byte counts bound the rest's.
+      while (run < runs.size() && runs[run + 1] <= static_cast<std::int32_t>(i))
+        run += 5 + static_cast<std::size_t>(runs[run + 4]);
+      if (listed && view->codes[i] == 0 && run < runs.size() && runs[run] <= static_cast<std::int32_t>(i)) {
         const auto last = static_cast<std::size_t>(runs[run + 1]);
         const std::int32_t q = starts[last];
         const std::span<const std::int32_t> open = runs.subspan(run + 5, static_cast<std::size_t>(runs[run + 4]));
