@@ -43,7 +43,7 @@ namespace lumo {
 class ScanAhead {
  public:
   struct Tuning {
-    std::size_t block_chunks = 16;          // stored chunks of 8 KiB a block
+    std::size_t block_chunks = 32;          // stored chunks of 8 KiB a block
     unsigned threads = 0;                   // 0: the cores, at most kMaxThreads
     std::int32_t min_walked = 256 * 1024;   // the walk goes on alone for this many bytes
     std::int32_t min_left = 1024 * 1024;    // and only a document with this much more is read ahead
