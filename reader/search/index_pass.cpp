@@ -124,17 +124,19 @@ IndexPass::AheadEnd IndexPass::feed_ahead(ScanAhead& ahead, std::int32_t doc_len
         run += 5 + static_cast<std::size_t>(runs[run + 4]);
       if (listed && view->codes[i] == 0 && run < runs.size() && runs[run] <= static_cast<std::int32_t>(i)) {
         const auto last = static_cast<std::size_t>(runs[run + 1]);
-        const std::int32_t q = starts[last];
+        const auto before = static_cast<std::size_t>(runs[run + 2]);
+        const auto with_line = static_cast<std::size_t>(runs[run + 3]);
         const std::span<const std::int32_t> open = runs.subspan(run + 5, static_cast<std::size_t>(runs[run + 4]));
         run += 5 + open.size();
+        const std::int32_t q = starts[last];
         // The chunks over the run, as the walk goes through them.
         std::int32_t s2 = s, e2 = e;
         while (e2 >= 0 && e2 < q) {
           s2 = e2;
           e2 = chunk_end(s2);
         }
-        if (e2 >= 0 && q <= doc_length - kChunk && filter.takes_run(static_cast<std::size_t>(runs[run - open.size() - 3]),
-                                                                      static_cast<std::size_t>(runs[run - open.size() - 2]))) {
+        // None of them the index's last chunk, nor a line of the run refused.
+        if (e2 >= 0 && q <= doc_length - kChunk && filter.takes_run(before, with_line)) {
           for (const std::int32_t k : open) {
             const auto at = static_cast<std::size_t>(k);
             const std::span<const std::uint8_t> line(view->text + (starts[at] - view->base),
