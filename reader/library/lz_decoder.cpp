@@ -186,6 +186,9 @@ static_assert(kVectorInputRoom >= 1 + 16);
 // group can reach before the output, and the lanes need not test it.
 constexpr std::size_t kFarthestMatch = 4095;
 
+// How far ahead of the group being decoded its input is fetched.
+constexpr std::size_t kPrefetchAhead = 4096;
+
 [[gnu::target("avx2")]] inline __m128i load_lanes(const void* at) {
   return _mm_load_si128(static_cast<const __m128i*>(at));
 }
@@ -257,6 +260,8 @@ template <bool kNearStart>
   while (static_cast<std::size_t>(iend - ip) >= kVectorInputRoom) {
     const auto behind = static_cast<std::size_t>(op - obegin);
     if (kNearStart && behind >= kFarthestMatch) return true;
+    if (static_cast<std::size_t>(iend - ip) > kPrefetchAhead)
+      _mm_prefetch(reinterpret_cast<const char*>(ip + kPrefetchAhead), _MM_HINT_T0);
     if (const std::size_t produced = vector_group<kNearStart>(ip, op, behind, static_cast<std::size_t>(oend - op));
         produced != 0) [[likely]] {
       op += produced;
@@ -276,6 +281,11 @@ template <bool kNearStart>
   std::uint8_t* const obegin = out.data();
   std::uint8_t* op = obegin;
   std::uint8_t* const oend = obegin + out.size();
+  // A chunk's input is often cold, and its lines follow no stride the
+  // processor would fetch ahead by itself before its first misses: asking
+  // for them all at once has them arrive together.
+  for (const std::uint8_t* line = ip; line < iend && line < ip + kPrefetchAhead; line += 64)
+    _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
   if (!vector_groups<true>(ip, iend, op, obegin, oend) || !vector_groups<false>(ip, iend, op, obegin, oend))
     return std::nullopt;
 
