@@ -211,11 +211,14 @@ template <bool kNearStart>
   const __m128i distance = _mm_or_si128(_mm_and_si128(words, _mm_set1_epi16(0xFF)),
                                         _mm_and_si128(_mm_srli_epi16(words, 4), _mm_set1_epi16(0xF00)));
 
-  // Where each item's output ends and starts, from the group's start.
-  __m128i end = _mm_add_epi16(length, _mm_slli_si128(length, 2));
-  end = _mm_add_epi16(end, _mm_slli_si128(end, 4));
-  end = _mm_add_epi16(end, _mm_slli_si128(end, 8));
-  const __m128i start = _mm_sub_epi16(end, length);
+  // Where each item's output starts, from the group's start: the lengths as
+  // the bytes of a word, whose product with 0x0101... sums them up to each
+  // byte (at most 8 x 18, no byte carries into the next).
+  const auto ends = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(length, length))) *
+                    0x0101010101010101u;
+  const std::uint64_t starts = ends << 8;
+  const auto total = static_cast<std::size_t>(ends >> 56);
+  const __m128i start = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(starts)));
 
   // A match into its own bytes (a distance of 0 among them), or reaching
   // before the output; near the start `behind` is below 4096, which keeps
@@ -223,7 +226,6 @@ template <bool kNearStart>
   __m128i bad = _mm_andnot_si128(literal, _mm_cmpgt_epi16(length, distance));
   if constexpr (kNearStart)
     bad = _mm_or_si128(bad, _mm_cmpgt_epi16(distance, _mm_add_epi16(start, _mm_set1_epi16(static_cast<short>(behind)))));
-  const auto total = static_cast<std::size_t>(_mm_extract_epi16(end, 7));
   if (_mm_movemask_epi8(bad) != 0 || total + kVectorCopy > room) [[unlikely]]
     return 0;
 
@@ -235,17 +237,15 @@ template <bool kNearStart>
   const __m256i base_high =
       _mm256_blendv_epi8(match_base, literal_base, _mm256_cvtepi16_epi64(_mm_srli_si128(literal, 8)));
   alignas(32) std::uintptr_t from[kItemsPerGroup];
-  alignas(16) std::uint16_t to[kItemsPerGroup];
   _mm256_store_si256(reinterpret_cast<__m256i*>(from), _mm256_add_epi64(base_low, _mm256_cvtepi16_epi64(from_base)));
   _mm256_store_si256(reinterpret_cast<__m256i*>(from + 4),
                      _mm256_add_epi64(base_high, _mm256_cvtepi16_epi64(_mm_srli_si128(from_base, 8))));
-  _mm_store_si128(reinterpret_cast<__m128i*>(to), start);
 
   // In order: a match may copy what an item before it in the group wrote.
 #pragma GCC unroll 8
   for (std::size_t item = 0; item < kItemsPerGroup; ++item) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[item]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(op + to[item]), bytes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(op + (starts >> (8 * item) & 0xFF)), bytes);
   }
   return total;
 }
@@ -255,11 +255,14 @@ template <bool kNearStart>
 // then the rest. A group the lanes refuse goes the careful way. False when
 // the data is damaged.
 template <bool kNearStart>
-[[gnu::target("avx2,popcnt")]] bool vector_groups(const std::uint8_t*& ip, const std::uint8_t* iend, std::uint8_t*& op,
+[[gnu::target("avx2,popcnt")]] bool vector_groups(const std::uint8_t*& ip_ref, const std::uint8_t* iend, std::uint8_t*& op_ref,
                                                   const std::uint8_t* obegin, const std::uint8_t* oend) {
+  // Kept in registers here; the careful path gets copies.
+  const std::uint8_t* ip = ip_ref;
+  std::uint8_t* op = op_ref;
   while (static_cast<std::size_t>(iend - ip) >= kVectorInputRoom) {
     const auto behind = static_cast<std::size_t>(op - obegin);
-    if (kNearStart && behind >= kFarthestMatch) return true;
+    if (kNearStart && behind >= kFarthestMatch) break;
     if (static_cast<std::size_t>(iend - ip) > kPrefetchAhead)
       _mm_prefetch(reinterpret_cast<const char*>(ip + kPrefetchAhead), _MM_HINT_T0);
     if (const std::size_t produced = vector_group<kNearStart>(ip, op, behind, static_cast<std::size_t>(oend - op));
@@ -269,8 +272,14 @@ template <bool kNearStart>
       ip += 1 + 2 * kItemsPerGroup - static_cast<std::size_t>(std::popcount(static_cast<unsigned>(*ip)));
       continue;
     }
-    if (!careful_group(ip, iend, op, obegin, oend)) return false;
+    const std::uint8_t* careful_ip = ip;
+    std::uint8_t* careful_op = op;
+    if (!careful_group(careful_ip, iend, careful_op, obegin, oend)) return false;
+    ip = careful_ip;
+    op = careful_op;
   }
+  ip_ref = ip;
+  op_ref = op;
   return true;
 }
 
