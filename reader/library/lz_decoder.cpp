@@ -193,6 +193,48 @@ constexpr std::size_t kPrefetchAhead = 4096;
   return _mm_load_si128(static_cast<const __m128i*>(at));
 }
 
+// Copies a match that repeats its own bytes (distance below length), with
+// room for 32 bytes after `op`: a run of one byte as one store, a distance
+// of 8 or more as 8-byte words each made of bytes already written.
+inline void copy_repeating_with_room(std::uint8_t* op, std::size_t distance, std::size_t length) {
+  const std::uint8_t* from = op - distance;
+  if (distance == 1) {
+    std::memset(op, *from, kVectorCopy);
+  } else if (distance >= 8) {
+    for (std::size_t at = 0; at < length; at += 8) std::memcpy(op + at, from + at, 8);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) op[i] = from[i];
+  }
+}
+
+// A group the lanes refused, decoded item by item where the input and the
+// output have the room of the vector path: the groups with a match that
+// repeats its own bytes and no damage. The number of output bytes, or 0
+// when the careful path must take the group.
+[[gnu::noinline]] std::size_t repeating_group(const std::uint8_t* ip, std::uint8_t* op, std::size_t behind,
+                                              std::size_t room) {
+  if (room < kItemsPerGroup * kMaxMatch + kVectorCopy) return 0;
+  const std::uint8_t* const obegin = op - behind;
+  unsigned flags = *ip++;
+  std::uint8_t* const group_begin = op;
+  for (std::size_t item = 0; item < kItemsPerGroup; ++item, flags >>= 1) {
+    if (flags & 1) {
+      *op++ = *ip++;
+      continue;
+    }
+    const Match m = match_of(ip);
+    ip += 2;
+    if (m.distance == 0 || m.distance > static_cast<std::size_t>(op - obegin)) return 0;
+    if (m.distance >= m.length) {
+      copy_wide(op, op - m.distance);
+    } else {
+      copy_repeating_with_room(op, m.distance, m.length);
+    }
+    op += m.length;
+  }
+  return static_cast<std::size_t>(op - group_begin);
+}
+
 // Decodes the group at `ip`, which has the input room of the vector path;
 // `behind` bytes of output stand before `op` and `room` after it. The
 // number of output bytes, or 0 when the careful path must take the group
@@ -223,11 +265,12 @@ template <bool kNearStart>
   // A match into its own bytes (a distance of 0 among them), or reaching
   // before the output; near the start `behind` is below 4096, which keeps
   // the lanes' sums small.
-  __m128i bad = _mm_andnot_si128(literal, _mm_cmpgt_epi16(length, distance));
+  const __m128i repeats = _mm_andnot_si128(literal, _mm_cmpgt_epi16(length, distance));
+  __m128i bad = repeats;
   if constexpr (kNearStart)
     bad = _mm_or_si128(bad, _mm_cmpgt_epi16(distance, _mm_add_epi16(start, _mm_set1_epi16(static_cast<short>(behind)))));
   if (_mm_movemask_epi8(bad) != 0 || total + kVectorCopy > room) [[unlikely]]
-    return 0;
+    return repeating_group(ip, op, behind, room);
 
   // Sources: a literal's byte in the input, a match's bytes in the output.
   const __m128i from_base = _mm_blendv_epi8(_mm_sub_epi16(start, distance), load_lanes(layout.literal_at), literal);
