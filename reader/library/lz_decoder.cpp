@@ -186,7 +186,8 @@ static_assert(kVectorInputRoom >= 1 + 16);
 // group can reach before the output, and the lanes need not test it.
 constexpr std::size_t kFarthestMatch = 4095;
 
-// How far ahead of the group being decoded its input is fetched.
+// How much of a chunk's input is asked for before decoding it; the
+// processor fetches ahead by itself once it has seen the stream go on.
 constexpr std::size_t kPrefetchAhead = 4096;
 
 [[gnu::target("avx2")]] inline __m128i load_lanes(const void* at) {
@@ -306,8 +307,6 @@ template <bool kNearStart>
   while (static_cast<std::size_t>(iend - ip) >= kVectorInputRoom) {
     const auto behind = static_cast<std::size_t>(op - obegin);
     if (kNearStart && behind >= kFarthestMatch) break;
-    if (static_cast<std::size_t>(iend - ip) > kPrefetchAhead)
-      _mm_prefetch(reinterpret_cast<const char*>(ip + kPrefetchAhead), _MM_HINT_T0);
     if (const std::size_t produced = vector_group<kNearStart>(ip, op, behind, static_cast<std::size_t>(oend - op));
         produced != 0) [[likely]] {
       op += produced;
@@ -400,7 +399,7 @@ bool lz_path_supported(LzPath path) {
     case LzPath::vector:
 #if defined(__x86_64__)
       // avx2 is only reported when the system also saves the 256-bit state.
-      return __builtin_cpu_supports("avx2");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #else
       return false;
 #endif
