@@ -143,7 +143,8 @@ bool careful_group(const std::uint8_t*& ip, const std::uint8_t* iend, std::uint8
 // where each item stands; a literal's lane gets zeros), lanes work out every
 // distance and length, a prefix sum gives where each item's output starts,
 // and one test of all lanes sends the rare group whose match repeats its own
-// bytes, or reaches before the output, to the careful path. What is left per
+// bytes, or reaches before the output, to be decoded item by item (and on
+// to the careful path when that finds it damaged). What is left per
 // item is one 32-byte copy from a source worked out in the lanes: of a
 // literal one byte counts, of a match its length, and the next item writes
 // over the rest. A match's 32 bytes are all read before any is written,
@@ -151,9 +152,9 @@ bool careful_group(const std::uint8_t*& ip, const std::uint8_t* iend, std::uint8
 // The item positions come from the table and the flag byte's bit count, so
 // the next group's position never waits for this group's lanes.
 struct alignas(64) GroupLayout {
-  std::uint8_t gather[kItemsPerGroup * 2];  // per item: its two bytes after the flag byte; 0x80 (zero) for a literal
-  std::uint16_t literal[kItemsPerGroup];    // per item: all ones for a literal
-  std::uint16_t least[kItemsPerGroup];      // per item: its length without the match's length bits (1 or 3)
+  std::uint8_t gather[kItemsPerGroup * 2];   // per item: its two bytes after the flag byte; 0x80 (zero) for a literal
+  std::uint16_t literal[kItemsPerGroup];     // per item: all ones for a literal
+  std::uint16_t least[kItemsPerGroup];       // per item: its length without the match's length bits (1 or 3)
   std::uint16_t literal_at[kItemsPerGroup];  // per literal: where its byte stands after the flag byte
 };
 
@@ -243,7 +244,7 @@ inline void copy_repeating_with_room(std::uint8_t* op, std::size_t distance, std
 // that at least kFarthestMatch bytes stand behind.
 template <bool kNearStart>
 [[gnu::target("avx2")]] inline std::size_t vector_group(const std::uint8_t* ip, std::uint8_t* op, std::size_t behind,
-                                                         std::size_t room) {
+                                                        std::size_t room) {
   const GroupLayout& layout = kGroupLayouts[ip[0]];
   const __m128i words =
       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ip + 1)), load_lanes(layout.gather));
@@ -257,8 +258,8 @@ template <bool kNearStart>
   // Where each item's output starts, from the group's start: the lengths as
   // the bytes of a word, whose product with 0x0101... sums them up to each
   // byte (at most 8 x 18, no byte carries into the next).
-  const auto ends = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(length, length))) *
-                    0x0101010101010101u;
+  const auto ends =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(length, length))) * 0x0101010101010101u;
   const std::uint64_t starts = ends << 8;
   const auto total = static_cast<std::size_t>(ends >> 56);
   const __m128i start = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(starts)));
@@ -269,7 +270,8 @@ template <bool kNearStart>
   const __m128i repeats = _mm_andnot_si128(literal, _mm_cmpgt_epi16(length, distance));
   __m128i bad = repeats;
   if constexpr (kNearStart)
-    bad = _mm_or_si128(bad, _mm_cmpgt_epi16(distance, _mm_add_epi16(start, _mm_set1_epi16(static_cast<short>(behind)))));
+    bad =
+        _mm_or_si128(bad, _mm_cmpgt_epi16(distance, _mm_add_epi16(start, _mm_set1_epi16(static_cast<short>(behind)))));
   if (_mm_movemask_epi8(bad) != 0 || total + kVectorCopy > room) [[unlikely]]
     return repeating_group(ip, op, behind, room);
 
@@ -296,11 +298,12 @@ template <bool kNearStart>
 
 // Whole groups by the vector path while the input has room for one: near
 // the output's start (kNearStart) until kFarthestMatch bytes stand behind,
-// then the rest. A group the lanes refuse goes the careful way. False when
-// the data is damaged.
+// then the rest. A group refused both by the lanes and item by item goes
+// the careful way. False when the data is damaged.
 template <bool kNearStart>
-[[gnu::target("avx2,popcnt")]] bool vector_groups(const std::uint8_t*& ip_ref, const std::uint8_t* iend, std::uint8_t*& op_ref,
-                                                  const std::uint8_t* obegin, const std::uint8_t* oend) {
+[[gnu::target("avx2,popcnt")]] bool vector_groups(const std::uint8_t*& ip_ref, const std::uint8_t* iend,
+                                                  std::uint8_t*& op_ref, const std::uint8_t* obegin,
+                                                  const std::uint8_t* oend) {
   // Kept in registers here; the careful path gets copies.
   const std::uint8_t* ip = ip_ref;
   std::uint8_t* op = op_ref;
