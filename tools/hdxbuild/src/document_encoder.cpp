@@ -96,10 +96,13 @@ int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t o
     const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
     return doc.source->body_line + int(std::count(text, at, uint8_t('\n')));
   }
-  if (doc.lines.empty() || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
+  const std::size_t count = doc.whole_text ? lay.line_start.size() : doc.lines.size();
+  if (count == 0 || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
   auto it = std::upper_bound(lay.line_start.begin(), lay.line_start.end(), offset);
   const std::size_t i = it == lay.line_start.begin() ? 0 : std::size_t(it - lay.line_start.begin()) - 1;
-  return i < doc.lines.size() ? doc.lines[i].line : 0;
+  if (i >= count) return 0;
+  if (!doc.whole_text) return doc.lines[i].line;
+  return doc.source->body_line ? doc.source->body_line + int(i) : 0;
 }
 
 [[noreturn]] void fail(const PreparedDocument& doc, int line, const std::string& message) {
@@ -185,6 +188,27 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
                                 " fit)");
     filled += lines[i].size();
   }
+}
+
+// The stored form of a text whose lines stand as they are: each line (as
+// split_lines cuts it) followed by CR LF, one copy of each line's bytes.
+std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32 + 2);
+  std::size_t w = 0;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line_start) line_start->push_back(out.size());
+    out.append(line);
+    out.append("\r\n");
+    w = std::max(w, target_mark(line));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  if (width) *width = uint16_t(std::min<std::size_t>(0xFFFF, w));
+  return out;
 }
 
 }  // namespace
@@ -351,6 +375,15 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
     p.raw_text = doc.raw_text;
     return p;
   }
+  // Outside indexes and lists a line is only converted, and no UTF-8
+  // character spans a line end: a text that converts whole needs no
+  // splitting. One that does not is read line by line, to name the fault.
+  if (doc.kind != Kind::Index && doc.kind != Kind::List) {
+    if (auto whole = utf8_to_cp437(doc.text)) {
+      p.whole_text = std::move(*whole);
+      return p;
+    }
+  }
   const auto lines = split_lines(doc.text);
   p.lines.reserve(lines.size());
   std::vector<std::size_t> indents;  // outline: the indentation of each open level
@@ -368,6 +401,7 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
 std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16_t* width,
                         std::vector<std::size_t>* line_start) {
   if (doc.raw_text) return *doc.raw_text;
+  if (doc.whole_text) return encode_whole_text(*doc.whole_text, width, line_start);
   std::string text;
   std::size_t size = 0;  // without the entries' targets, which are short
   for (const PreparedLine& l : doc.lines) size += l.bytes.size() + 2;

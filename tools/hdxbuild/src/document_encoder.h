@@ -55,6 +55,9 @@ struct PreparedDocument {
   TargetRef parent;
   bool has_parent = false;
   std::vector<PreparedLine> lines;
+  // The text of a document that is not an index or list, converted whole:
+  // its lines are stored as they stand, so they are not split up front.
+  std::optional<std::string> whole_text;
   std::optional<std::string> raw_text;
 };
 

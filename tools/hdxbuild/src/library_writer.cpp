@@ -211,6 +211,7 @@ class Builder {
       if (p.entries.empty()) {
         fixed_size_.back() = encode_document(p, [](int) { return Placement{}; }, false).size();
         std::vector<PreparedLine>().swap(p.lines);  // freed, not only emptied
+        p.whole_text.reset();
         p.raw_text.reset();
       }
       volume_of_.push_back(docs[i].second);
