@@ -34,6 +34,7 @@ constexpr int32_t kNone = -1;
 // The chunk is copied into a buffer with this much room after it, so that
 // the match extension may compare whole 8-byte words past the end.
 constexpr std::size_t kPadding = 32;
+constexpr std::size_t kPrefetchAhead = 4;
 
 struct Match {
   uint16_t length = 0;
@@ -72,7 +73,8 @@ class Probe {
     const unsigned equal = mask(_mm_cmpeq_epi8(c0, s0_)) | mask(_mm_cmpeq_epi8(c2, s2_)) << 2;
     const unsigned at_least = mask(_mm_cmpeq_epi8(_mm_max_epu8(c0, s0_), c0)) |
                               mask(_mm_cmpeq_epi8(_mm_max_epu8(c2, s2_), c2)) << 2;
-    const unsigned len = std::min(unsigned(std::countr_one(equal)), limit);
+    // Bits 18 up of `equal` are clear, so ~equal is never 0.
+    const unsigned len = std::min(unsigned(__builtin_ctz(~equal)), limit);
     return {len, ((at_least >> len) & 1) == 0};
   }
 
@@ -116,15 +118,25 @@ class MatchFinder {
     if (n < kMinMatch) return best;
     start_chunk(data);
     const uint8_t* d = text_.data();
-    for (std::size_t i = 0; i + kMinMatch <= n; ++i)
+    for (std::size_t i = 0; i + kMinMatch <= n; ++i) {
+      // The head a few positions on is fetched while this walk runs: the
+      // walk ends on a branch that is often mispredicted, after which the
+      // next position's loads would start late.
+      __builtin_prefetch(&head_[hash3(d + i + kPrefetchAhead)]);
       best[i] = insert(d, int32_t(i), unsigned(std::min<std::size_t>(kMaxMatch, n - i)));
+    }
     return best;
   }
 
  private:
   std::vector<uint8_t> text_;
-  std::vector<int32_t> left_;   // per position: the subtree of smaller strings
-  std::vector<int32_t> right_;  // and of greater ones
+  // Per position: the subtrees of smaller and of greater strings, side by
+  // side, so that a node's two links share a cache line.
+  struct Node {
+    int32_t smaller;
+    int32_t greater;
+  };
+  std::vector<Node> node_;
   std::array<uint32_t, 1u << kHashBits> head_{};  // base_ + position, or below base_
   uint32_t base_ = 1;  // the count of this chunk's first position
   uint32_t next_ = 1;  // the count of the next chunk's
@@ -138,8 +150,11 @@ class MatchFinder {
     next_ += uint32_t(data.size());
     text_.assign(data.begin(), data.end());
     text_.resize(data.size() + kPadding, 0);
-    left_.resize(data.size());
-    right_.resize(data.size());
+    node_.resize(data.size());
+  }
+
+  static Match unpack(unsigned best) {
+    return {uint16_t(best >> 12), uint16_t(best >> 12 == 0 ? 0 : kMaxDistance - (best & 0xFFF))};
   }
 
   Match insert(const uint8_t* d, int32_t i, unsigned limit) {
@@ -147,35 +162,36 @@ class MatchFinder {
     int32_t cur = head >= base_ ? int32_t(head - base_) : kNone;
     head = base_ + uint32_t(i);
 
-    int32_t* smaller = &left_[std::size_t(i)];  // where the next smaller node goes
-    int32_t* greater = &right_[std::size_t(i)];
-    unsigned best_len = 0;
-    unsigned best_distance = 0;
+    int32_t* smaller = &node_[std::size_t(i)].smaller;  // where the next smaller node goes
+    int32_t* greater = &node_[std::size_t(i)].greater;
+    // The best match so far as length << 12 | (4095 - distance): the walk
+    // meets nearer nodes first, so the greatest key is the longest match
+    // at its least distance, kept with a max and no branch.
+    unsigned best = 0;
     const Probe probe(d + i);
     for (;;) {
       if (cur == kNone || i - cur > int32_t(kMaxDistance)) {
         *smaller = kNone;
         *greater = kNone;
-        return {uint16_t(best_len), uint16_t(best_distance)};
+        return unpack(best);
       }
       // The node's subtrees are loaded beside its bytes, not after them.
-      const int32_t lower = left_[std::size_t(cur)];
-      const int32_t upper = right_[std::size_t(cur)];
+      const Node here = node_[std::size_t(cur)];
+      const int32_t lower = here.smaller;
+      const int32_t upper = here.greater;
       const Probe::Result r = probe.against(d + cur, limit);
-      const bool longer = r.length > best_len;
-      best_distance = longer ? unsigned(i - cur) : best_distance;
-      best_len = longer ? r.length : best_len;
+      best = std::max(best, r.length << 12 | (kMaxDistance - unsigned(i - cur)));
       if (r.length == limit) {
         // The new position takes the node's place in the tree.
         *smaller = lower;
         *greater = upper;
-        return {uint16_t(best_len), uint16_t(best_distance)};
+        return unpack(best);
       }
       // Down the side the new string does not lie on, written as selects:
       // the two sides are equally likely, so a branch would often be wrong.
       int32_t*& bound = r.below ? smaller : greater;
       *bound = cur;
-      bound = r.below ? &right_[std::size_t(cur)] : &left_[std::size_t(cur)];
+      bound = r.below ? &node_[std::size_t(cur)].greater : &node_[std::size_t(cur)].smaller;
       cur = r.below ? upper : lower;
     }
   }
