@@ -190,25 +190,41 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
   }
 }
 
-// The stored form of a text whose lines stand as they are: each line (as
-// split_lines cuts it) followed by CR LF, one copy of each line's bytes.
-std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
-  std::size_t w = 0;
+// Each line of a text as split_lines cuts it (to its LF, without a CR
+// before it), to `f`.
+template <typename F>
+void for_each_line(std::string_view text, const F& f) {
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+// The stored form of a text whose lines stand as they are: each line
+// followed by CR LF, one copy of each line's bytes.
+std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32 + 2);
+  std::size_t w = 0;
+  for_each_line(text, [&](std::string_view line) {
     if (line_start) line_start->push_back(out.size());
     out.append(line);
     out.append("\r\n");
     w = std::max(w, target_mark(line));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
+  });
   if (width) *width = uint16_t(std::min<std::size_t>(0xFFFF, w));
   return out;
+}
+
+// The size encode_whole_text gives, without making the text.
+std::size_t whole_text_size(std::string_view text) {
+  std::size_t size = 0;
+  for_each_line(text, [&](std::string_view line) { size += line.size() + 2; });
+  return size;
 }
 
 }  // namespace
@@ -494,27 +510,44 @@ void put_header(const PreparedDocument& doc, const Document& src, std::vector<ui
 
 }  // namespace
 
-std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
+namespace {
+
+// N (left 0) and the header of a document whose text has this width and size.
+void put_length_and_header(const PreparedDocument& doc, const Placer& place, std::vector<uint8_t>& b,
+                           uint16_t width, std::size_t text_size) {
   const Document& src = *doc.source;
   auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
     if (t.doc < 0) return {t.volume, t.offset};
     const Placement pl = place(t.doc);
     return {pl.volume, pl.offset};
   };
+  if (src.width) width = *src.width;
+  put_be32(b, 0);  // N, set at the end
+  if (src.stored_header) {
+    put_stored_header(doc, b, text_size);
+  } else {
+    put_header(doc, src, b, width, text_size, bytes_of);
+  }
+}
 
+}  // namespace
+
+std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
+  if (!doc.whole_text) return encode_document(doc, place, false).size();
+  const std::size_t text_size = whole_text_size(*doc.whole_text);
+  std::vector<uint8_t> head;
+  put_length_and_header(doc, place, head, 0, text_size);
+  return head.size() + text_size;
+}
+
+std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
   Layout lay;
   uint16_t width = 0;
   const std::string text = encode_text(doc, place, &width, &lay.line_start);
-  if (src.width) width = *src.width;
 
   std::vector<uint8_t>& b = lay.bytes;
   b.reserve(text.size() + 1024);  // the header is at most a few hundred bytes but for its records
-  put_be32(b, 0);  // N, set at the end
-  if (src.stored_header) {
-    put_stored_header(doc, b, text.size());
-  } else {
-    put_header(doc, src, b, width, text.size(), bytes_of);
-  }
+  put_length_and_header(doc, place, b, width, text.size());
   lay.header_length = b.size();
   for (auto& s : lay.line_start) s += lay.header_length;
   b.insert(b.end(), text.begin(), text.end());

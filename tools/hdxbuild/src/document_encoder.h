@@ -86,6 +86,10 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve,
 // final bytes (chunks, header, Search Buffer, selectable lines).
 std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check);
 
+// The size encode_document gives, without making a text that stands as
+// it is.
+std::size_t encoded_size(const PreparedDocument& doc, const Placer& place);
+
 // Only the text (lines with CR LF and entry targets); `width` gets the
 // longest shown line, `line_start` the offset of each line.
 std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16_t* width = nullptr,
