@@ -201,17 +201,21 @@ class MatchFinder {
 // that code data[i..n); a match at i may take any length from 3 to the
 // longest, so it costs 17 bits plus the least cost[i + len] over that range,
 // the longest length among equals. Each position's cost and position are
-// packed into one key, (cost << 32) | ~position, so that the least key of a
-// range is the least cost at its farthest end; the range's least key comes
-// from a table of the least keys of runs of 1, 2, 4 and 8 positions, two
-// overlapping runs covering any range of up to 16, with no loop over the
-// lengths and no branch that depends on the text.
+// packed into one key, the cost above the position's complement, so that
+// the least key of a range is the least cost at its farthest end; the
+// range's least key comes from a table of the least keys of runs of 1, 2, 4
+// and 8 positions, two overlapping runs covering any range of up to 16,
+// with no loop over the lengths and no branch that depends on the text.
+// A key has 64 bits for a chunk of any length, 32 for one shorter than 16
+// KiB (its positions, the chunk's end included, in 14 bits, a cost of at
+// most 9 bits a byte in the 18 above), which halves the tables a chunk of a
+// packed volume walks.
+template <typename Key>
 class Parser {
  public:
   // choice[i]: 0 for a literal, else the match length.
   const std::vector<uint8_t>& parse(const std::vector<Match>& matches) {
     const std::size_t n = matches.size();
-    constexpr uint64_t kNoKey = ~uint64_t(0);
     // Every run that starts at or before n is written before it is read;
     // those past n hold no position.
     for (auto& run : least_) {
@@ -230,29 +234,38 @@ class Parser {
         least_[3][a] = std::min(least_[2][a], least_[2][a + 4]);
       }
       const unsigned longest = matches[i].length;
-      uint64_t best = kNoKey;
+      Key best = kNoKey;
       if (longest >= kMinMatch) {
         const unsigned width = longest - kMinMatch + 1;  // lengths 3..longest
         const unsigned level = std::min(unsigned(std::bit_width(width)) - 1, 3u);
         best = std::min(least_[level][a], least_[level][a + width - (1u << level)]);
       }
       const uint32_t literal = next_cost + kLiteralCost;
-      const uint32_t match_rest = uint32_t(best >> 32);
-      const bool match = uint64_t(match_rest) + kMatchCost < literal;  // never for kNoKey
-      const uint32_t cost = match ? match_rest + kMatchCost : literal;
-      choice_[i] = match ? uint8_t(~uint32_t(best) - i) : 0;
+      const uint64_t match_rest = uint64_t(best >> kPositionBits);
+      const bool match = match_rest + kMatchCost < literal;  // never for kNoKey
+      const uint32_t cost = match ? uint32_t(match_rest) + kMatchCost : literal;
+      choice_[i] = match ? uint8_t(position(best) - i) : 0;
       least_[0][i] = key(cost, i);
       next_cost = cost;
     }
     return choice_;
   }
 
+  // The longest chunk whose costs and positions fit a key.
+  static constexpr std::size_t kMaxLength = sizeof(Key) == 8 ? 0xFFFFFFFEu : (1u << 14) - 1;
+
  private:
+  static constexpr unsigned kPositionBits = sizeof(Key) == 8 ? 32 : 14;
+  static constexpr Key kPositionMask = (Key(1) << kPositionBits) - 1;
+  static constexpr Key kNoKey = ~Key(0);
   static constexpr std::size_t kSpan = 16;  // the widest range and its run's reach
-  std::array<std::vector<uint64_t>, 4> least_;  // least key of runs of 1, 2, 4, 8 from each position
+  std::array<std::vector<Key>, 4> least_;  // least key of runs of 1, 2, 4, 8 from each position
   std::vector<uint8_t> choice_;
 
-  static uint64_t key(uint32_t cost, std::size_t position) { return uint64_t(cost) << 32 | uint32_t(~position); }
+  static Key key(uint32_t cost, std::size_t position) {
+    return Key(Key(cost) << kPositionBits | (kPositionMask - Key(position)));
+  }
+  static std::size_t position(Key k) { return std::size_t(kPositionMask - (k & kPositionMask)); }
 };
 
 }  // namespace
@@ -260,9 +273,11 @@ class Parser {
 std::vector<uint8_t> lz_compress(std::span<const uint8_t> data) {
   const std::size_t n = data.size();
   thread_local MatchFinder finder;
-  thread_local Parser parser;
+  thread_local Parser<uint32_t> short_parser;
+  thread_local Parser<uint64_t> long_parser;
   const std::vector<Match> matches = finder.longest_matches(data);
-  const std::vector<uint8_t>& choice = parser.parse(matches);
+  const std::vector<uint8_t>& choice =
+      n <= Parser<uint32_t>::kMaxLength ? short_parser.parse(matches) : long_parser.parse(matches);
 
   // Every item writes two bytes, a literal's second one overwritten by the
   // next item, so that the kind of item picks values and never a branch.
