@@ -1,6 +1,7 @@
 #include "document_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hdx/cp437.h"
 
@@ -204,27 +205,45 @@ void for_each_line(std::string_view text, const F& f) {
   }
 }
 
-// The stored form of a text whose lines stand as they are: each line
-// followed by CR LF, one copy of each line's bytes.
-std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
+struct TextMeasure {
+  std::size_t size = 0;  // with each line's CR LF
+  uint16_t width = 0;    // the longest shown line
+};
+
+// The size and width of a text whose lines stand as they are. A line is
+// shown up to its first 0x1F or CR; a text holding neither (as most do)
+// needs no look into its lines for them.
+TextMeasure measure_whole_text(std::string_view text) {
+  const bool marks = text.find('\x1F') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+  TextMeasure m;
   std::size_t w = 0;
   for_each_line(text, [&](std::string_view line) {
-    if (line_start) line_start->push_back(out.size());
-    out.append(line);
-    out.append("\r\n");
-    w = std::max(w, target_mark(line));
+    m.size += line.size() + 2;
+    w = std::max(w, marks ? target_mark(line) : line.size());
   });
-  if (width) *width = uint16_t(std::min<std::size_t>(0xFFFF, w));
-  return out;
+  m.width = uint16_t(std::min<std::size_t>(0xFFFF, w));
+  return m;
 }
 
-// The size encode_whole_text gives, without making the text.
-std::size_t whole_text_size(std::string_view text) {
-  std::size_t size = 0;
-  for_each_line(text, [&](std::string_view line) { size += line.size() + 2; });
-  return size;
+// Each line of the text followed by CR LF, into `out` (room for `size`
+// bytes); `line_start` gets each line's offset from `base`.
+void put_whole_text(std::string_view text, char* out, std::size_t base, std::vector<std::size_t>* line_start) {
+  char* const begin = out;
+  for_each_line(text, [&](std::string_view line) {
+    if (line_start) line_start->push_back(base + std::size_t(out - begin));
+    std::memcpy(out, line.data(), line.size());
+    out += line.size();
+    *out++ = '\r';
+    *out++ = '\n';
+  });
+}
+
+std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
+  const TextMeasure m = measure_whole_text(text);
+  std::string out(m.size, '\0');
+  put_whole_text(text, out.data(), 0, line_start);
+  if (width) *width = m.width;
+  return out;
 }
 
 }  // namespace
@@ -534,7 +553,7 @@ void put_length_and_header(const PreparedDocument& doc, const Placer& place, std
 
 std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
   if (!doc.whole_text) return encode_document(doc, place, false).size();
-  const std::size_t text_size = whole_text_size(*doc.whole_text);
+  const std::size_t text_size = measure_whole_text(*doc.whole_text).size;
   std::vector<uint8_t> head;
   put_length_and_header(doc, place, head, 0, text_size);
   return head.size() + text_size;
@@ -542,15 +561,25 @@ std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
 
 std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
   Layout lay;
-  uint16_t width = 0;
-  const std::string text = encode_text(doc, place, &width, &lay.line_start);
-
   std::vector<uint8_t>& b = lay.bytes;
-  b.reserve(text.size() + 1024);  // the header is at most a few hundred bytes but for its records
-  put_length_and_header(doc, place, b, width, text.size());
-  lay.header_length = b.size();
-  for (auto& s : lay.line_start) s += lay.header_length;
-  b.insert(b.end(), text.begin(), text.end());
+  if (doc.whole_text) {
+    // The text's lines go straight to their place after the header.
+    const TextMeasure m = measure_whole_text(*doc.whole_text);
+    b.reserve(m.size + 1024);  // the header is at most a few hundred bytes but for its records
+    put_length_and_header(doc, place, b, m.width, m.size);
+    lay.header_length = b.size();
+    b.resize(lay.header_length + m.size);
+    put_whole_text(*doc.whole_text, reinterpret_cast<char*>(b.data() + lay.header_length), lay.header_length,
+                   &lay.line_start);
+  } else {
+    uint16_t width = 0;
+    const std::string text = encode_text(doc, place, &width, &lay.line_start);
+    b.reserve(text.size() + 1024);
+    put_length_and_header(doc, place, b, width, text.size());
+    lay.header_length = b.size();
+    for (auto& s : lay.line_start) s += lay.header_length;
+    b.insert(b.end(), text.begin(), text.end());
+  }
   set_be32(b, 0, uint32_t(b.size() - 4));
 
   if (check) {
