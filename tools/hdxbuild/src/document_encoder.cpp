@@ -97,12 +97,12 @@ int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t o
     const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
     return doc.source->body_line + int(std::count(text, at, uint8_t('\n')));
   }
-  const std::size_t count = doc.whole_text ? lay.line_start.size() : doc.lines.size();
+  const std::size_t count = doc.has_whole_text() ? lay.line_start.size() : doc.lines.size();
   if (count == 0 || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
   auto it = std::upper_bound(lay.line_start.begin(), lay.line_start.end(), offset);
   const std::size_t i = it == lay.line_start.begin() ? 0 : std::size_t(it - lay.line_start.begin()) - 1;
   if (i >= count) return 0;
-  if (!doc.whole_text) return doc.lines[i].line;
+  if (!doc.has_whole_text()) return doc.lines[i].line;
   return doc.source->body_line ? doc.source->body_line + int(i) : 0;
 }
 
@@ -414,6 +414,10 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
   // character spans a line end: a text that converts whole needs no
   // splitting. One that does not is read line by line, to name the fault.
   if (doc.kind != Kind::Index && doc.kind != Kind::List) {
+    if (ascii_run_end(doc.text, 0) == doc.text.size()) {
+      p.whole_text_is_source = true;
+      return p;
+    }
     if (auto whole = utf8_to_cp437(doc.text)) {
       p.whole_text = std::move(*whole);
       return p;
@@ -436,7 +440,7 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
 std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16_t* width,
                         std::vector<std::size_t>* line_start) {
   if (doc.raw_text) return *doc.raw_text;
-  if (doc.whole_text) return encode_whole_text(*doc.whole_text, width, line_start);
+  if (doc.has_whole_text()) return encode_whole_text(doc.whole(), width, line_start);
   std::string text;
   std::size_t size = 0;  // without the entries' targets, which are short
   for (const PreparedLine& l : doc.lines) size += l.bytes.size() + 2;
@@ -552,8 +556,8 @@ void put_length_and_header(const PreparedDocument& doc, const Placer& place, std
 }  // namespace
 
 std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
-  if (!doc.whole_text) return encode_document(doc, place, false).size();
-  const std::size_t text_size = measure_whole_text(*doc.whole_text).size;
+  if (!doc.has_whole_text()) return encode_document(doc, place, false).size();
+  const std::size_t text_size = measure_whole_text(doc.whole()).size;
   std::vector<uint8_t> head;
   put_length_and_header(doc, place, head, 0, text_size);
   return head.size() + text_size;
@@ -562,14 +566,14 @@ std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
 std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
   Layout lay;
   std::vector<uint8_t>& b = lay.bytes;
-  if (doc.whole_text) {
+  if (doc.has_whole_text()) {
     // The text's lines go straight to their place after the header.
-    const TextMeasure m = measure_whole_text(*doc.whole_text);
+    const TextMeasure m = measure_whole_text(doc.whole());
     b.reserve(m.size + 1024);  // the header is at most a few hundred bytes but for its records
     put_length_and_header(doc, place, b, m.width, m.size);
     lay.header_length = b.size();
     b.resize(lay.header_length + m.size);
-    put_whole_text(*doc.whole_text, reinterpret_cast<char*>(b.data() + lay.header_length), lay.header_length,
+    put_whole_text(doc.whole(), reinterpret_cast<char*>(b.data() + lay.header_length), lay.header_length,
                    &lay.line_start);
   } else {
     uint16_t width = 0;

@@ -56,9 +56,14 @@ struct PreparedDocument {
   bool has_parent = false;
   std::vector<PreparedLine> lines;
   // The text of a document that is not an index or list, converted whole:
-  // its lines are stored as they stand, so they are not split up front.
+  // its lines are stored as they stand, so they are not split up front. An
+  // ASCII text is its own conversion and is not copied.
   std::optional<std::string> whole_text;
+  bool whole_text_is_source = false;
   std::optional<std::string> raw_text;
+
+  bool has_whole_text() const { return whole_text_is_source || whole_text; }
+  std::string_view whole() const { return whole_text_is_source ? std::string_view(source->text) : *whole_text; }
 };
 
 // An entry line "- text -> target" (target optional) after `indent` blanks.

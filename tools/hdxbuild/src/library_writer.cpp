@@ -212,6 +212,7 @@ class Builder {
         fixed_size_.back() = encoded_size(p, [](int) { return Placement{}; });
         std::vector<PreparedLine>().swap(p.lines);  // freed, not only emptied
         p.whole_text.reset();
+        p.whole_text_is_source = false;
         p.raw_text.reset();
       }
       volume_of_.push_back(docs[i].second);
