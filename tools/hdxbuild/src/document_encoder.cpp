@@ -91,7 +91,7 @@ struct Layout {
 
 // The line of the source at a byte offset of the stored document.
 int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t offset) {
-  if (doc.raw_text && doc.source && doc.source->body_line && offset >= lay.header_length) {
+  if (doc.raw && doc.source->body_line && offset >= lay.header_length) {
     // A raw text's source lines are its lines, each to its line feed.
     const auto text = lay.bytes.begin() + long(lay.header_length);
     const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
@@ -407,7 +407,7 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
       throw BuildError(head + "an extra record may not have the type letter " + std::string(1, r.type));
 
   if (doc.raw_text) {
-    p.raw_text = doc.raw_text;
+    p.raw = true;
     return p;
   }
   // Outside indexes and lists a line is only converted, and no UTF-8
@@ -439,7 +439,7 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
 
 std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16_t* width,
                         std::vector<std::size_t>* line_start) {
-  if (doc.raw_text) return *doc.raw_text;
+  if (doc.raw) return *doc.source->raw_text;
   if (doc.has_whole_text()) return encode_whole_text(doc.whole(), width, line_start);
   std::string text;
   std::size_t size = 0;  // without the entries' targets, which are short
@@ -566,7 +566,13 @@ std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
 std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
   Layout lay;
   std::vector<uint8_t>& b = lay.bytes;
-  if (doc.has_whole_text()) {
+  if (doc.raw) {
+    const std::string& text = *doc.source->raw_text;
+    b.reserve(text.size() + 1024);
+    put_length_and_header(doc, place, b, 0, text.size());
+    lay.header_length = b.size();
+    b.insert(b.end(), text.begin(), text.end());
+  } else if (doc.has_whole_text()) {
     // The text's lines go straight to their place after the header.
     const TextMeasure m = measure_whole_text(doc.whole());
     b.reserve(m.size + 1024);  // the header is at most a few hundred bytes but for its records

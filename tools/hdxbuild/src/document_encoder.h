@@ -60,7 +60,8 @@ struct PreparedDocument {
   // ASCII text is its own conversion and is not copied.
   std::optional<std::string> whole_text;
   bool whole_text_is_source = false;
-  std::optional<std::string> raw_text;
+  bool raw = false;  // the source's raw text, stored as it stands
+
 
   bool has_whole_text() const { return whole_text_is_source || whole_text; }
   std::string_view whole() const { return whole_text_is_source ? std::string_view(source->text) : *whole_text; }

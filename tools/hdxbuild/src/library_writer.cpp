@@ -213,7 +213,6 @@ class Builder {
         std::vector<PreparedLine>().swap(p.lines);  // freed, not only emptied
         p.whole_text.reset();
         p.whole_text_is_source = false;
-        p.raw_text.reset();
       }
       volume_of_.push_back(docs[i].second);
       if (docs[i].second >= 0)
