@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -382,9 +383,10 @@ void Library::use_name_record(std::string path) {
   InputFile file = pc_.files().open_path(names_path_);
   const std::int64_t size = file.size();
   if (size <= 0 || size > kLongestNameRecord) return;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (file.read(bytes) != bytes.size()) return;
-  names_.load(bytes);  // a damaged record is as none: it is made again
+  const auto length = static_cast<std::size_t>(size);
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+  if (file.read(std::span<std::uint8_t>(bytes.get(), length)) != length) return;
+  names_.load(std::move(bytes), length);  // a damaged record is as none: it is made again
 }
 
 void Library::save_name_record() {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/ascii.h"
+#include "reader/service/byte_order.h"
 #include "reader/service/text_helpers.h"
 
 namespace lumo {
@@ -65,44 +67,91 @@ std::uint32_t VolumeNameFilter::name_key(std::string_view name) {
   return h;
 }
 
-std::string VolumeNameFilter::index_key(const std::string& path, bool packed) {
-  std::string key = path;
-  key.push_back('\0');
-  key.push_back(packed ? 'p' : 'f');
-  return key;
+std::size_t VolumeNameFilter::NameHash::operator()(const Name& n) const {
+  return std::hash<std::string_view>()(n.path) ^ static_cast<std::size_t>(n.packed);
 }
 
-const VolumeNameFilter::File* VolumeNameFilter::find(const std::string& path, bool packed,
+std::uint32_t VolumeNameFilter::key_at(const File& file, std::size_t i) {
+  return file.stored_keys != nullptr ? get_le32(file.stored_keys + 4 * i) : file.own_keys[i];
+}
+
+bool VolumeNameFilter::keys_in_order(const File& file) {
+  if (file.stored_keys == nullptr) return true;
+  if (file.order == File::Order::unchecked) {
+    // Keys out of order would make a held name look absent.
+    File::Order order = File::Order::ascending;
+    for (std::size_t i = 1; i < file.key_count; ++i)
+      if (key_at(file, i - 1) >= key_at(file, i)) {
+        order = File::Order::broken;
+        break;
+      }
+    file.order = order;
+  }
+  return file.order == File::Order::ascending;
+}
+
+const VolumeNameFilter::File* VolumeNameFilter::find(std::string_view path, bool packed,
                                                      const FileIdentity& identity) const {
-  const auto found = files_.find(index_key(path, packed));
-  if (found == files_.end() || !found->second.identity.same_file_state(identity)) return nullptr;
-  return &found->second;
+  const auto found = index_.find(Name{path, packed});
+  if (found == index_.end()) return nullptr;
+  const File& file = files_[found->second];
+  if (!file.identity.same_file_state(identity) || !keys_in_order(file)) return nullptr;
+  return &file;
 }
 
-bool VolumeNameFilter::knows(const std::string& path, bool packed, const FileIdentity& identity) const {
+bool VolumeNameFilter::knows(std::string_view path, bool packed, const FileIdentity& identity) const {
   return find(path, packed, identity) != nullptr;
 }
 
-bool VolumeNameFilter::may_hold(const std::string& path, bool packed, const FileIdentity& identity,
+bool VolumeNameFilter::may_hold(std::string_view path, bool packed, const FileIdentity& identity,
                                 std::string_view name) const {
   const File* file = find(path, packed, identity);
-  return file == nullptr || std::binary_search(file->keys.begin(), file->keys.end(), name_key(name));
+  if (file == nullptr) return true;
+  const std::uint32_t key = name_key(name);
+  std::size_t low = 0;
+  std::size_t high = file->key_count;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (key_at(*file, mid) < key) low = mid + 1;
+    else high = mid;
+  }
+  return low < file->key_count && key_at(*file, low) == key;
 }
 
-void VolumeNameFilter::record(const std::string& path, bool packed, const FileIdentity& identity,
+void VolumeNameFilter::record(std::string_view path, bool packed, const FileIdentity& identity,
                               std::vector<std::uint32_t> keys) {
-  if (path.size() > kMaxPath) return;
+  if (path.size() > kMaxPath || path.find('\0') != std::string_view::npos) return;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  files_[index_key(path, packed)] = File{path, packed, identity, std::move(keys)};
+  File file;
+  file.own_path = std::string(path);
+  file.packed = packed;
+  file.identity = identity;
+  file.key_count = static_cast<std::uint32_t>(keys.size());
+  file.own_keys = std::move(keys);
+  const auto found = index_.find(Name{path, packed});
+  std::size_t at = files_.size();
+  if (found != index_.end()) {
+    at = found->second;
+    index_.erase(found);
+    files_[at] = std::move(file);
+  } else {
+    files_.push_back(std::move(file));
+  }
+  File& placed = files_[at];
+  placed.path = placed.own_path;
+  index_.emplace(Name{placed.path, packed}, at);
   changed_ = true;
 }
 
 std::vector<std::uint8_t> VolumeNameFilter::bytes() {
+  // A stored file whose keys are out of order is left out: it is unknown.
+  const auto sound = static_cast<std::size_t>(std::count_if(files_.begin(), files_.end(), keys_in_order));
   Writer w;
   w.bytes(kMagic, kMagicSize);
-  w.number(files_.size(), 4);
-  for (const auto& [index, f] : files_) {
+  w.number(sound, 4);
+  for (const File& f : files_) {
+    if (!keys_in_order(f)) continue;
     w.number(f.path.size(), 2);
     w.bytes(f.path.data(), f.path.size());
     w.number(f.packed ? 1 : 0, 1);
@@ -111,35 +160,53 @@ std::vector<std::uint8_t> VolumeNameFilter::bytes() {
                                   static_cast<std::uint64_t>(id.modified_sec), static_cast<std::uint64_t>(id.modified_nsec),
                                   static_cast<std::uint64_t>(id.changed_sec), static_cast<std::uint64_t>(id.changed_nsec)})
       w.number(v, 8);
-    w.number(f.keys.size(), 4);
-    for (const std::uint32_t k : f.keys) w.number(k, 4);
+    w.number(f.key_count, 4);
+    for (std::size_t k = 0; k < f.key_count; ++k) w.number(key_at(f, k), 4);
   }
   changed_ = false;
   return std::move(w.out);
 }
 
 bool VolumeNameFilter::load(std::span<const std::uint8_t> stored) {
+  auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(stored.size());
+  if (!stored.empty()) std::memcpy(copy.get(), stored.data(), stored.size());
+  return load(std::move(copy), stored.size());
+}
+
+bool VolumeNameFilter::load(std::unique_ptr<std::uint8_t[]> stored, std::size_t size) {
   files_.clear();
+  index_.clear();
   changed_ = false;
+  stored_ = std::move(stored);
+  if (walk(std::span<const std::uint8_t>(stored_.get(), stored_ ? size : 0))) return true;
+  files_.clear();
+  index_.clear();
+  stored_.reset();
+  return false;
+}
+
+bool VolumeNameFilter::walk(std::span<const std::uint8_t> stored) {
   Reader r(stored);
   const auto magic = r.bytes(kMagicSize);
   const auto count = r.number(4);
-  bool sound = magic && std::memcmp(magic->data(), kMagic, kMagicSize) == 0 && count && *count <= kMaxFiles;
-  std::unordered_map<std::string, File> files;
+  if (!magic || std::memcmp(magic->data(), kMagic, kMagicSize) != 0 || !count || *count > kMaxFiles) return false;
   // Each file takes at least its fixed fields: a count beyond that is false.
-  if (sound && r.has(*count * kFixedFileBytes)) files.reserve(static_cast<std::size_t>(*count));
-  for (std::uint64_t i = 0; sound && i < *count; ++i) {
-    File f;
+  if (!r.has(*count * kFixedFileBytes)) return false;
+  index_.reserve(static_cast<std::size_t>(*count));
+  for (std::uint64_t i = 0; i < *count; ++i) {
     const auto length = r.number(2);
     const auto path = length && *length <= kMaxPath ? r.bytes(*length) : std::nullopt;
     const auto packed = r.number(1);
     std::optional<std::uint64_t> v[7];
     for (auto& x : v) x = r.number(8);
     const auto keys = r.number(4);
-    sound = path && packed && *packed <= 1 && std::all_of(std::begin(v), std::end(v), [](auto& x) { return x.has_value(); }) &&
-            keys && r.has(*keys * 4);
-    if (!sound) break;
-    f.path.assign(reinterpret_cast<const char*>(path->data()), path->size());
+    const auto key_bytes = keys ? r.bytes(*keys * 4) : std::nullopt;
+    if (!path || !packed || *packed > 1 || !std::all_of(std::begin(v), std::end(v), [](auto& x) { return x.has_value(); }) ||
+        !key_bytes)
+      return false;
+    File& f = files_.emplace_back();
+    f.path = std::string_view(reinterpret_cast<const char*>(path->data()), path->size());
+    if (f.path.find('\0') != std::string_view::npos) return false;
     f.packed = *packed == 1;
     f.identity = {.device = *v[0],
                   .inode = *v[1],
@@ -148,19 +215,11 @@ bool VolumeNameFilter::load(std::span<const std::uint8_t> stored) {
                   .modified_nsec = static_cast<std::int64_t>(*v[4]),
                   .changed_sec = static_cast<std::int64_t>(*v[5]),
                   .changed_nsec = static_cast<std::int64_t>(*v[6])};
-    f.keys.reserve(static_cast<std::size_t>(*keys));
-    for (std::uint64_t k = 0; k < *keys; ++k) f.keys.push_back(static_cast<std::uint32_t>(*r.number(4)));
-    // Keys out of order would make a held name look absent.
-    sound = std::adjacent_find(f.keys.begin(), f.keys.end(), std::greater_equal<>()) == f.keys.end() &&
-            f.path.find('\0') == std::string::npos;
-    if (sound) {
-      std::string index = index_key(f.path, f.packed);
-      sound = files.emplace(std::move(index), std::move(f)).second;
-    }
+    f.stored_keys = key_bytes->data();
+    f.key_count = static_cast<std::uint32_t>(*keys);
+    if (!index_.emplace(Name{f.path, f.packed}, files_.size() - 1).second) return false;
   }
-  if (!sound || !r.at_end()) return false;
-  files_ = std::move(files);
-  return true;
+  return r.at_end();
 }
 
 }  // namespace lumo
