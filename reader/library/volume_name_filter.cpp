@@ -77,17 +77,18 @@ std::uint32_t VolumeNameFilter::key_at(const File& file, std::size_t i) {
 
 bool VolumeNameFilter::keys_in_order(const File& file) {
   if (file.stored_keys == nullptr) return true;
-  if (file.order == File::Order::unchecked) {
+  std::uint8_t order = file.order.value.load(std::memory_order_relaxed);
+  if (order == File::kUnchecked) {
     // Keys out of order would make a held name look absent.
-    File::Order order = File::Order::ascending;
+    order = File::kAscending;
     for (std::size_t i = 1; i < file.key_count; ++i)
       if (key_at(file, i - 1) >= key_at(file, i)) {
-        order = File::Order::broken;
+        order = File::kBroken;
         break;
       }
-    file.order = order;
+    file.order.value.store(order, std::memory_order_relaxed);
   }
-  return file.order == File::Order::ascending;
+  return order == File::kAscending;
 }
 
 const VolumeNameFilter::File* VolumeNameFilter::find(std::string_view path, bool packed,

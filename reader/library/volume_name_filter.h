@@ -19,6 +19,7 @@
 // make that file unknown (read, and recorded again).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,7 +41,8 @@ class VolumeNameFilter {
   static std::uint32_t name_key(std::string_view name);
 
   // False only when the file is recorded in exactly this state and none of
-  // its names has the name's key.
+  // its names has the name's key. Safe to call from several threads at once
+  // while nothing is recorded or loaded.
   bool may_hold(std::string_view path, bool packed, const FileIdentity& identity, std::string_view name) const;
   // The keys of every name of the file in this state (any order, repeats allowed).
   void record(std::string_view path, bool packed, const FileIdentity& identity, std::vector<std::uint32_t> keys);
@@ -67,8 +69,19 @@ class VolumeNameFilter {
     std::uint32_t key_count = 0;
     std::vector<std::uint32_t> own_keys;  // ascending, no repeats, when recorded in this run
     std::string own_path;
-    enum class Order : std::uint8_t { unchecked, ascending, broken };
-    mutable Order order = Order::unchecked;  // of the stored keys
+    // Of the stored keys; found by the first lookup that needs them, which
+    // may run on any of the threads of one lookup over many volumes.
+    enum Order : std::uint8_t { kUnchecked, kAscending, kBroken };
+    struct OrderFlag {
+      OrderFlag() = default;
+      OrderFlag(const OrderFlag& o) : value(o.value.load(std::memory_order_relaxed)) {}
+      OrderFlag& operator=(const OrderFlag& o) {
+        value.store(o.value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+      }
+      mutable std::atomic<std::uint8_t> value{kUnchecked};
+    };
+    OrderFlag order;
   };
   // A file's path and kind, as the index names it.
   struct Name {
