@@ -302,17 +302,19 @@ bool Library::find_name(std::string_view name, DocId& id) {
     if (volume_qualifies(v.name, qualifier_text)) searched.push_back(&v);
   bool found = false;
   {
+    const std::optional<VolumeNameFilter::Holders> holders =
+        names_.empty() ? std::nullopt : std::optional(names_.holders(proper));
     // The volumes the record clears are found ahead on helper threads; what
     // is recorded meanwhile waits until they are done.
     std::optional<VolumeScout> scout;
-    if (const unsigned helpers = names_.empty() ? 0 : VolumeScout::helpers_for(searched.size()); helpers != 0) {
+    if (const unsigned helpers = holders ? VolumeScout::helpers_for(searched.size()) : 0; helpers != 0) {
       scout.emplace(searched.size(), helpers,
-                    [&](std::size_t k) { return passable_unopened(searched[k]->name, proper); });
+                    [&](std::size_t k) { return passable_unopened(searched[k]->name, *holders); });
       defer_records_ = true;
     }
     for (std::size_t k = 0; k < searched.size(); ++k) {
       if (scout && scout->passable(k)) continue;
-      if (const std::uint32_t p = lookup_name(searched[k]->name, proper); p != 0) {
+      if (const std::uint32_t p = lookup_in_volume(searched[k]->name, proper, holders ? &*holders : nullptr); p != 0) {
         id = docid_for(searched[k]->number, p);
         found = true;
         break;
@@ -349,22 +351,28 @@ constexpr std::size_t kMaxRecordedEntries = 1 << 20;
 
 }  // namespace
 
-bool Library::passable_unopened(std::string_view volume_name, std::string_view doc_name) const {
+bool Library::passable_unopened(std::string_view volume_name, const VolumeNameFilter::Holders& holders) const {
   // A volume file recorded as it is now, with no name of the key, is not
   // opened: the lookup would read its directory and find nothing, and a
   // file in the state recorded reads without a fault.
-  if (names_.empty()) return false;
   const std::optional<VolumeFile> target = volume_file(volume_name);
   const std::optional<FileIdentity> identity = target ? pc_.files().identity(target->path) : std::nullopt;
-  return identity && !names_.may_hold(target->path, target->packed, *identity, doc_name);
+  return identity && !names_.may_hold(holders, target->path, target->packed, *identity);
 }
 
 std::uint32_t Library::lookup_name(std::string_view volume_name, std::string_view doc_name) {
+  if (names_.empty()) return lookup_in_volume(volume_name, doc_name, nullptr);
+  const VolumeNameFilter::Holders holders = names_.holders(doc_name);
+  return lookup_in_volume(volume_name, doc_name, &holders);
+}
+
+std::uint32_t Library::lookup_in_volume(std::string_view volume_name, std::string_view doc_name,
+                                        const VolumeNameFilter::Holders* holders) {
   // The lookup shares the file layer with the open document: its kind is kept
   // and the caches filled from the other file are dropped at the end.
   const bool open_was_packed = layer_.packed();
   std::uint32_t found = 0;
-  if (!passable_unopened(volume_name, doc_name)) {
+  if (holders == nullptr || !passable_unopened(volume_name, *holders)) {
     VolumeFile opened;
     DocHandle file = open_volume_file(volume_name, &opened);
     if (file.is_open()) {
@@ -406,10 +414,7 @@ void Library::use_name_record(std::string path) {
   InputFile file = pc_.files().open_path(names_path_);
   const std::int64_t size = file.size();
   if (size <= 0 || size > kLongestNameRecord) return;
-  const auto length = static_cast<std::size_t>(size);
-  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-  if (file.read(std::span<std::uint8_t>(bytes.get(), length)) != length) return;
-  names_.load(std::move(bytes), length);  // a damaged record is as none: it is made again
+  names_.load(std::move(file));  // a damaged record is as none: it is made again
 }
 
 void Library::save_name_record() {

@@ -106,7 +106,10 @@ class Library {
   // Whether a lookup of the name may pass over the volume without opening
   // it: its file is recorded in its present state without the name. Safe
   // to call from several threads at once while nothing is recorded.
-  bool passable_unopened(std::string_view volume_name, std::string_view doc_name) const;
+  bool passable_unopened(std::string_view volume_name, const VolumeNameFilter::Holders& holders) const;
+  // lookup_name with what the record says of the name (none: nothing recorded).
+  std::uint32_t lookup_in_volume(std::string_view volume_name, std::string_view doc_name,
+                                 const VolumeNameFilter::Holders* holders);
   // Records the names of a volume file that did not hold a looked-up name,
   // when the whole of its directory reads without a fault.
   void record_names(DocHandle& file, const VolumeFile& opened);

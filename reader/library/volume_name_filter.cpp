@@ -12,12 +12,17 @@ namespace lumo {
 
 namespace {
 
-constexpr char kMagic[] = "LUMONAM1";
+constexpr char kMagic[] = "LUMONAM2";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;
+constexpr std::size_t kHeaderSize = kMagicSize + 3 * 4 + 8;
+constexpr std::size_t kBlockPairs = 256;
+constexpr std::size_t kPairBytes = 8;
 // Bounds of a stored form that can be ours.
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::uint32_t kMaxFiles = 1u << 20;
-// A file's fields besides its path and keys: lengths, kind, identity.
+constexpr std::uint64_t kMaxPairs = 1u << 26;
+constexpr std::uint64_t kMaxHead = 64u << 20;
+// A file's fields besides its path: lengths, kind, identity, pairs.
 constexpr std::size_t kFixedFileBytes = 2 + 1 + 7 * 8 + 4;
 
 class Writer {
@@ -28,6 +33,9 @@ class Writer {
   }
   void number(std::uint64_t v, int size) {
     for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void put32(std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   }
   std::vector<std::uint8_t> out;
 };
@@ -56,6 +64,31 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+// A checksum of stored bytes, eight at a time: a record damaged anywhere
+// reads as damaged rather than as a record that lacks some name.
+std::uint64_t checksum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ bytes.size();
+  std::size_t i = 0;
+  const auto mix = [&h](std::uint64_t word) {
+    h ^= word;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  };
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    mix(word);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < bytes.size(); ++k) tail |= static_cast<std::uint64_t>(bytes[i + k]) << (8 * k);
+  mix(tail);
+  return h;
+}
+
+bool pair_less(std::uint32_t key_a, std::uint32_t file_a, std::uint32_t key_b, std::uint32_t file_b) {
+  return key_a < key_b || (key_a == key_b && file_a < file_b);
+}
+
 }  // namespace
 
 std::uint32_t VolumeNameFilter::name_key(std::string_view name) {
@@ -71,52 +104,81 @@ std::size_t VolumeNameFilter::NameHash::operator()(const Name& n) const {
   return std::hash<std::string_view>()(n.path) ^ static_cast<std::size_t>(n.packed);
 }
 
-std::uint32_t VolumeNameFilter::key_at(const File& file, std::size_t i) {
-  return file.stored_keys != nullptr ? get_le32(file.stored_keys + 4 * i) : file.own_keys[i];
-}
-
-bool VolumeNameFilter::keys_in_order(const File& file) {
-  if (file.stored_keys == nullptr) return true;
-  std::uint8_t order = file.order.value.load(std::memory_order_relaxed);
-  if (order == File::kUnchecked) {
-    // Keys out of order would make a held name look absent.
-    order = File::kAscending;
-    for (std::size_t i = 1; i < file.key_count; ++i)
-      if (key_at(file, i - 1) >= key_at(file, i)) {
-        order = File::kBroken;
-        break;
-      }
-    file.order.value.store(order, std::memory_order_relaxed);
-  }
-  return order == File::kAscending;
-}
-
 const VolumeNameFilter::File* VolumeNameFilter::find(std::string_view path, bool packed,
                                                      const FileIdentity& identity) const {
   const auto found = index_.find(Name{path, packed});
-  if (found == index_.end()) return nullptr;
-  const File& file = files_[found->second];
-  if (!file.identity.same_file_state(identity) || !keys_in_order(file)) return nullptr;
-  return &file;
+  if (found == index_.end() || !found->second->identity.same_file_state(identity)) return nullptr;
+  return found->second;
 }
 
 bool VolumeNameFilter::knows(std::string_view path, bool packed, const FileIdentity& identity) const {
   return find(path, packed, identity) != nullptr;
 }
 
-bool VolumeNameFilter::may_hold(std::string_view path, bool packed, const FileIdentity& identity,
-                                std::string_view name) const {
+std::optional<std::vector<VolumeNameFilter::Pair>> VolumeNameFilter::read_pairs(std::uint64_t first,
+                                                                              std::uint64_t count) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count * kPairBytes));
+  const std::uint64_t at = pairs_at_ + first * kPairBytes;
+  if (!written_.empty()) {
+    if (at + bytes.size() > written_.size()) return std::nullopt;
+    std::memcpy(bytes.data(), written_.data() + at, bytes.size());
+  } else if (!record_.is_open() || !record_.seek(static_cast<std::int64_t>(at)) || record_.read(bytes) != bytes.size()) {
+    return std::nullopt;
+  }
+  // Whole blocks are read, each checked against its sum.
+  if (first % kBlockPairs != 0) return std::nullopt;
+  for (std::size_t at_pair = 0; at_pair < bytes.size() / kPairBytes; at_pair += kBlockPairs) {
+    const std::size_t n = std::min<std::size_t>(kBlockPairs, bytes.size() / kPairBytes - at_pair);
+    const auto block = static_cast<std::size_t>((first + at_pair) / kBlockPairs);
+    if (checksum(std::span<const std::uint8_t>(bytes).subspan(at_pair * kPairBytes, n * kPairBytes)) != block_sums_[block])
+      return std::nullopt;
+  }
+  std::vector<Pair> pairs(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {get_le32(&bytes[i * kPairBytes]), get_le32(&bytes[i * kPairBytes + 4])};
+    if (pairs[i].file >= stored_files_) return std::nullopt;
+    // Pairs out of order would make a held name look absent.
+    if (i != 0 && !pair_less(pairs[i - 1].key, pairs[i - 1].file, pairs[i].key, pairs[i].file)) return std::nullopt;
+    if ((first + i) % kBlockPairs == 0 && pairs[i].key != fences_[static_cast<std::size_t>((first + i) / kBlockPairs)])
+      return std::nullopt;
+  }
+  return pairs;
+}
+
+VolumeNameFilter::Holders VolumeNameFilter::holders(std::string_view name) {
+  Holders h;
+  h.key = name_key(name);
+  if (files_.empty()) {
+    h.known = true;
+    return h;
+  }
+  // The key's pairs begin in the last block whose fence is below the key,
+  // and run on through the blocks whose fences are the key.
+  const auto above = std::lower_bound(fences_.begin(), fences_.end(), h.key);
+  std::size_t from = static_cast<std::size_t>(above - fences_.begin());
+  if (from != 0) --from;
+  const auto to = static_cast<std::size_t>(std::upper_bound(above, fences_.end(), h.key) - fences_.begin());
+  const std::uint64_t first = static_cast<std::uint64_t>(from) * kBlockPairs;
+  const std::uint64_t last = std::min<std::uint64_t>(stored_pairs_, static_cast<std::uint64_t>(to) * kBlockPairs);
+  if (first >= last) {  // every fence above the key: no pair has it
+    h.known = true;
+    return h;
+  }
+  const auto pairs = read_pairs(first, last - first);
+  if (!pairs) return h;  // unknown: every file of the record may hold it
+  for (const Pair& p : *pairs)
+    if (p.key == h.key) h.files.push_back(p.file);
+  h.known = true;
+  return h;
+}
+
+bool VolumeNameFilter::may_hold(const Holders& holders, std::string_view path, bool packed,
+                                const FileIdentity& identity) const {
   const File* file = find(path, packed, identity);
   if (file == nullptr) return true;
-  const std::uint32_t key = name_key(name);
-  std::size_t low = 0;
-  std::size_t high = file->key_count;
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    if (key_at(*file, mid) < key) low = mid + 1;
-    else high = mid;
-  }
-  return low < file->key_count && key_at(*file, low) == key;
+  if (!file->stored) return std::binary_search(file->own_keys.begin(), file->own_keys.end(), holders.key);
+  const auto number = static_cast<std::uint32_t>(file - files_.data());
+  return !holders.known || std::binary_search(holders.files.begin(), holders.files.end(), number);
 }
 
 void VolumeNameFilter::record(std::string_view path, bool packed, const FileIdentity& identity,
@@ -124,35 +186,65 @@ void VolumeNameFilter::record(std::string_view path, bool packed, const FileIden
   if (path.size() > kMaxPath || path.find('\0') != std::string_view::npos) return;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  File file;
-  file.own_path = std::string(path);
-  file.packed = packed;
-  file.identity = identity;
-  file.key_count = static_cast<std::uint32_t>(keys.size());
-  file.own_keys = std::move(keys);
-  const auto found = index_.find(Name{path, packed});
-  std::size_t at = files_.size();
-  if (found != index_.end()) {
-    at = found->second;
+  auto file = std::make_unique<File>();
+  file->own_path = std::string(path);
+  file->path = file->own_path;
+  file->packed = packed;
+  file->identity = identity;
+  file->own_keys = std::move(keys);
+  if (const auto found = index_.find(Name{path, packed}); found != index_.end()) {
+    const_cast<File*>(found->second)->superseded = true;
     index_.erase(found);
-    files_[at] = std::move(file);
-  } else {
-    files_.push_back(std::move(file));
   }
-  File& placed = files_[at];
-  placed.path = placed.own_path;
-  index_.emplace(Name{placed.path, packed}, at);
+  index_.emplace(Name{file->path, packed}, file.get());
+  own_.push_back(std::move(file));
   changed_ = true;
 }
 
 std::vector<std::uint8_t> VolumeNameFilter::bytes() {
-  // A stored file whose keys are out of order is left out: it is unknown.
-  const auto sound = static_cast<std::size_t>(std::count_if(files_.begin(), files_.end(), keys_in_order));
+  // Every pair of the files read from the record, if all read back sound.
+  std::vector<Pair> stored;
+  bool keep_stored = !files_.empty();
+  if (keep_stored) {
+    auto pairs = read_pairs(0, stored_pairs_);
+    keep_stored = pairs.has_value();
+    if (pairs) {
+      std::vector<std::uint32_t> counts(files_.size(), 0);
+      for (const Pair& p : *pairs) ++counts[p.file];
+      for (std::size_t i = 0; i < files_.size(); ++i) keep_stored = keep_stored && counts[i] == files_[i].stored_pairs;
+      stored = std::move(*pairs);
+    }
+  }
+  // The files written, numbered anew; those recorded again are left out.
+  std::vector<const File*> written;
+  std::vector<std::uint32_t> renumbered(files_.size(), kMaxFiles);
+  if (keep_stored)
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (!files_[i].superseded) {
+        renumbered[i] = static_cast<std::uint32_t>(written.size());
+        written.push_back(&files_[i]);
+      }
+  std::vector<Pair> pairs;
+  for (const Pair& p : stored)
+    if (renumbered[p.file] != kMaxFiles) pairs.push_back({p.key, renumbered[p.file]});
+  for (const auto& own : own_) {
+    if (own->superseded) continue;
+    const auto number = static_cast<std::uint32_t>(written.size());
+    written.push_back(own.get());
+    for (const std::uint32_t k : own->own_keys) pairs.push_back({k, number});
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return pair_less(a.key, a.file, b.key, b.file); });
+  std::vector<std::uint32_t> counts(written.size(), 0);
+  for (const Pair& p : pairs) ++counts[p.file];
+
   Writer w;
   w.bytes(kMagic, kMagicSize);
-  w.number(sound, 4);
-  for (const File& f : files_) {
-    if (!keys_in_order(f)) continue;
+  w.number(written.size(), 4);
+  w.number(pairs.size(), 4);
+  w.number(0, 4);  // where the pairs begin, filled in below
+  w.number(0, 8);  // the head's checksum, likewise
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const File& f = *written[i];
     w.number(f.path.size(), 2);
     w.bytes(f.path.data(), f.path.size());
     w.number(f.packed ? 1 : 0, 1);
@@ -161,51 +253,95 @@ std::vector<std::uint8_t> VolumeNameFilter::bytes() {
                                   static_cast<std::uint64_t>(id.modified_sec), static_cast<std::uint64_t>(id.modified_nsec),
                                   static_cast<std::uint64_t>(id.changed_sec), static_cast<std::uint64_t>(id.changed_nsec)})
       w.number(v, 8);
-    w.number(f.key_count, 4);
-    for (std::size_t k = 0; k < f.key_count; ++k) w.number(key_at(f, k), 4);
+    w.number(counts[i], 4);
   }
-  changed_ = false;
-  return std::move(w.out);
+  Writer pair_bytes;
+  pair_bytes.out.reserve(pairs.size() * kPairBytes);
+  for (const Pair& p : pairs) {
+    pair_bytes.number(p.key, 4);
+    pair_bytes.number(p.file, 4);
+  }
+  for (std::size_t i = 0; i < pairs.size(); i += kBlockPairs) w.number(pairs[i].key, 4);
+  for (std::size_t i = 0; i < pairs.size(); i += kBlockPairs) {
+    const std::size_t n = std::min(kBlockPairs, pairs.size() - i);
+    w.number(checksum(std::span<const std::uint8_t>(pair_bytes.out).subspan(i * kPairBytes, n * kPairBytes)), 8);
+  }
+  w.put32(kMagicSize + 8, static_cast<std::uint32_t>(w.out.size()));
+  const std::uint64_t head_sum = checksum(std::span<const std::uint8_t>(w.out).subspan(kHeaderSize));
+  for (int i = 0; i < 8; ++i) w.out[kMagicSize + 12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(head_sum >> (8 * i));
+  w.bytes(pair_bytes.out.data(), pair_bytes.out.size());
+  // From now on the filter reads what it wrote, whatever becomes of the file.
+  std::vector<std::uint8_t> out = w.out;
+  forget();
+  written_ = std::move(w.out);
+  if (!take_header(written_.size(), std::span<const std::uint8_t>(written_).first(kHeaderSize)) ||
+      !walk_head(std::span<const std::uint8_t>(written_).subspan(kHeaderSize, pairs_at_ - kHeaderSize)))
+    forget();
+  return out;
 }
 
-bool VolumeNameFilter::load(std::span<const std::uint8_t> stored) {
-  auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(stored.size());
-  if (!stored.empty()) std::memcpy(copy.get(), stored.data(), stored.size());
-  return load(std::move(copy), stored.size());
-}
-
-bool VolumeNameFilter::load(std::unique_ptr<std::uint8_t[]> stored, std::size_t size) {
+void VolumeNameFilter::forget() {
+  record_.close();
+  written_.clear();
+  head_.reset();
+  stored_files_ = 0;
+  stored_pairs_ = 0;
+  pairs_at_ = 0;
+  fences_.clear();
+  block_sums_.clear();
+  head_sum_ = 0;
   files_.clear();
+  own_.clear();
   index_.clear();
   changed_ = false;
-  stored_ = std::move(stored);
-  if (walk(std::span<const std::uint8_t>(stored_.get(), stored_ ? size : 0))) return true;
-  files_.clear();
-  index_.clear();
-  stored_.reset();
-  return false;
 }
 
-bool VolumeNameFilter::walk(std::span<const std::uint8_t> stored) {
-  Reader r(stored);
-  const auto magic = r.bytes(kMagicSize);
-  const auto count = r.number(4);
-  if (!magic || std::memcmp(magic->data(), kMagic, kMagicSize) != 0 || !count || *count > kMaxFiles) return false;
+bool VolumeNameFilter::take_header(std::uint64_t size, std::span<const std::uint8_t> header) {
+  if (header.size() != kHeaderSize || std::memcmp(header.data(), kMagic, kMagicSize) != 0) return false;
+  stored_files_ = get_le32(header.data() + kMagicSize);
+  stored_pairs_ = get_le32(header.data() + kMagicSize + 4);
+  pairs_at_ = get_le32(header.data() + kMagicSize + 8);
+  head_sum_ = get_le32(header.data() + kMagicSize + 12) | static_cast<std::uint64_t>(get_le32(header.data() + kMagicSize + 16)) << 32;
+  return stored_files_ <= kMaxFiles && stored_pairs_ <= kMaxPairs && pairs_at_ >= kHeaderSize && pairs_at_ <= kMaxHead &&
+         size == pairs_at_ + stored_pairs_ * kPairBytes;
+}
+
+bool VolumeNameFilter::load(InputFile file) {
+  forget();
+  record_ = std::move(file);
+  std::uint8_t header[kHeaderSize];
+  const std::int64_t size = record_.size();
+  bool sound = size >= static_cast<std::int64_t>(kHeaderSize) && record_.seek(0) &&
+               record_.read(std::span<std::uint8_t>(header, kHeaderSize)) == kHeaderSize &&
+               take_header(static_cast<std::uint64_t>(size), std::span<const std::uint8_t>(header, kHeaderSize));
+  if (sound) {
+    const auto head_size = static_cast<std::size_t>(pairs_at_ - kHeaderSize);
+    head_ = std::make_unique_for_overwrite<std::uint8_t[]>(head_size);
+    sound = record_.read(std::span<std::uint8_t>(head_.get(), head_size)) == head_size &&
+            walk_head(std::span<const std::uint8_t>(head_.get(), head_size));
+  }
+  if (!sound) forget();
+  return sound;
+}
+
+bool VolumeNameFilter::walk_head(std::span<const std::uint8_t> head) {
+  if (checksum(head) != head_sum_) return false;
+  Reader r(head);
   // Each file takes at least its fixed fields: a count beyond that is false.
-  if (!r.has(*count * kFixedFileBytes)) return false;
-  index_.reserve(static_cast<std::size_t>(*count));
-  for (std::uint64_t i = 0; i < *count; ++i) {
+  if (!r.has(static_cast<std::size_t>(stored_files_) * kFixedFileBytes)) return false;
+  files_.resize(stored_files_);
+  index_.reserve(stored_files_);
+  std::uint64_t pairs = 0;
+  for (File& f : files_) {
     const auto length = r.number(2);
     const auto path = length && *length <= kMaxPath ? r.bytes(*length) : std::nullopt;
     const auto packed = r.number(1);
     std::optional<std::uint64_t> v[7];
     for (auto& x : v) x = r.number(8);
-    const auto keys = r.number(4);
-    const auto key_bytes = keys ? r.bytes(*keys * 4) : std::nullopt;
+    const auto count = r.number(4);
     if (!path || !packed || *packed > 1 || !std::all_of(std::begin(v), std::end(v), [](auto& x) { return x.has_value(); }) ||
-        !key_bytes)
+        !count)
       return false;
-    File& f = files_.emplace_back();
     f.path = std::string_view(reinterpret_cast<const char*>(path->data()), path->size());
     if (f.path.find('\0') != std::string_view::npos) return false;
     f.packed = *packed == 1;
@@ -216,11 +352,27 @@ bool VolumeNameFilter::walk(std::span<const std::uint8_t> stored) {
                   .modified_nsec = static_cast<std::int64_t>(*v[4]),
                   .changed_sec = static_cast<std::int64_t>(*v[5]),
                   .changed_nsec = static_cast<std::int64_t>(*v[6])};
-    f.stored_keys = key_bytes->data();
-    f.key_count = static_cast<std::uint32_t>(*keys);
-    if (!index_.emplace(Name{f.path, f.packed}, files_.size() - 1).second) return false;
+    f.stored = true;
+    f.stored_pairs = static_cast<std::uint32_t>(*count);
+    pairs += *count;
+    if (!index_.emplace(Name{f.path, f.packed}, &f).second) return false;
   }
-  return r.at_end();
+  if (pairs != stored_pairs_) return false;
+  const std::size_t blocks = static_cast<std::size_t>((stored_pairs_ + kBlockPairs - 1) / kBlockPairs);
+  fences_.resize(blocks);
+  for (std::uint32_t& fence : fences_) {
+    const auto key = r.number(4);
+    if (!key) return false;
+    fence = static_cast<std::uint32_t>(*key);
+  }
+  block_sums_.resize(blocks);
+  for (std::uint64_t& sum : block_sums_) {
+    const auto value = r.number(8);
+    if (!value) return false;
+    sum = *value;
+  }
+  // Fences out of order could point a key away from its pairs.
+  return std::is_sorted(fences_.begin(), fences_.end()) && r.at_end();
 }
 
 }  // namespace lumo

@@ -7,21 +7,25 @@
 //
 // Stored form (all numbers little-endian), read as outside input:
 //
-//   "LUMONAM1"  then a 32-bit count of files, and for each:
-//   16-bit path length, the path, 1 byte: read unpacked (1) or plain (0),
-//   device, inode, size, modified s, ns, changed s, ns (64 bits each),
-//   32-bit count of keys, the keys (32 bits each) in ascending order.
+//   0   "LUMONAM2"
+//   8   32-bit F: files        12  32-bit P: pairs       16  32-bit H: where the pairs begin
+//   20  64-bit checksum of the head (from 28 to H)
+//   28  F files: 16-bit path length, the path, 1 byte: read unpacked (1) or
+//       plain (0), device, inode, size, modified s, ns, changed s, ns (64
+//       bits each), 32-bit count of the file's pairs
+//       then one 32-bit fence a block of 256 pairs: the key of its first pair
+//       then one 64-bit checksum a block: of its pairs' bytes
+//   H   P pairs: 32-bit key, 32-bit file number (0 .. F-1), ascending by
+//       key, then file; the file ends with them
 //
-// Loading walks the files' fixed fields only and leaves the keys where they
-// lie in the stored bytes: a start that asks after a few volumes reads no
-// more of the others than their paths and identities. A file's keys are
-// checked to ascend the first time a lookup needs them; keys out of order
-// make that file unknown (read, and recorded again).
+// A start reads the part before the pairs (the head) and, for each name it
+// looks up, the one or two blocks of pairs its key's fences point at: a
+// lookup over thousands of volumes reads their paths and identities and a
+// few kilobytes of keys, however many names the volumes hold. A block that
+// is damaged leaves every file read from the record unknown for that name.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,50 +44,51 @@ class VolumeNameFilter {
   // in either case alike.
   static std::uint32_t name_key(std::string_view name);
 
+  // What the stored pairs say of one name: the files read from the record
+  // whose recorded states hold its key, ascending; all of them, in effect,
+  // when `known` is false.
+  struct Holders {
+    std::uint32_t key = 0;
+    bool known = false;
+    std::vector<std::uint32_t> files;
+  };
+  // Reads the pairs of the name's key from the record.
+  Holders holders(std::string_view name);
+
   // False only when the file is recorded in exactly this state and none of
-  // its names has the name's key. Safe to call from several threads at once
-  // while nothing is recorded or loaded.
-  bool may_hold(std::string_view path, bool packed, const FileIdentity& identity, std::string_view name) const;
+  // its names has the key. Safe to call from several threads at once while
+  // nothing is recorded or loaded.
+  bool may_hold(const Holders& holders, std::string_view path, bool packed, const FileIdentity& identity) const;
+  bool may_hold(std::string_view path, bool packed, const FileIdentity& identity, std::string_view name) {
+    return may_hold(holders(name), path, packed, identity);
+  }
   // The keys of every name of the file in this state (any order, repeats allowed).
   void record(std::string_view path, bool packed, const FileIdentity& identity, std::vector<std::uint32_t> keys);
-  // Whether the file in this state is recorded (with keys in order).
+  // Whether the file in this state is recorded.
   bool knows(std::string_view path, bool packed, const FileIdentity& identity) const;
 
-  bool empty() const { return files_.empty(); }
+  bool empty() const { return index_.empty(); }
   // Something was recorded since the last load or bytes().
   bool changed() const { return changed_; }
+  // The stored form of everything known, which the filter reads from then
+  // on. Files read from the record keep their pairs only when all of them
+  // read back sound.
   std::vector<std::uint8_t> bytes();
-  // Takes the stored form (copied); false, and nothing known, when it is damaged.
-  bool load(std::span<const std::uint8_t> stored);
-  // The same, keeping the bytes given instead of a copy.
-  bool load(std::unique_ptr<std::uint8_t[]> stored, std::size_t size);
+  // Takes the record's file and reads its head; false, and nothing known,
+  // when it is damaged. The file stays open for the pairs.
+  bool load(InputFile file);
 
  private:
-  // One file as recorded. Loaded files view their path and keys in stored_;
-  // files recorded in this run own them.
   struct File {
-    std::string_view path;
+    std::string_view path;  // in head_, or own_path
     bool packed = false;
     FileIdentity identity;
-    const std::uint8_t* stored_keys = nullptr;  // little-endian 32-bit keys in stored_, or null
-    std::uint32_t key_count = 0;
+    bool stored = false;                 // read from the record: its keys are among the pairs
+    bool superseded = false;             // recorded again in this run
+    std::uint32_t stored_pairs = 0;      // how many pairs the record gives it
     std::vector<std::uint32_t> own_keys;  // ascending, no repeats, when recorded in this run
     std::string own_path;
-    // Of the stored keys; found by the first lookup that needs them, which
-    // may run on any of the threads of one lookup over many volumes.
-    enum Order : std::uint8_t { kUnchecked, kAscending, kBroken };
-    struct OrderFlag {
-      OrderFlag() = default;
-      OrderFlag(const OrderFlag& o) : value(o.value.load(std::memory_order_relaxed)) {}
-      OrderFlag& operator=(const OrderFlag& o) {
-        value.store(o.value.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return *this;
-      }
-      mutable std::atomic<std::uint8_t> value{kUnchecked};
-    };
-    OrderFlag order;
   };
-  // A file's path and kind, as the index names it.
   struct Name {
     std::string_view path;
     bool packed;
@@ -92,16 +97,31 @@ class VolumeNameFilter {
   struct NameHash {
     std::size_t operator()(const Name& n) const;
   };
+  struct Pair {
+    std::uint32_t key;
+    std::uint32_t file;
+  };
   const File* find(std::string_view path, bool packed, const FileIdentity& identity) const;
-  // Whether the file's keys can be searched: those recorded in this run
-  // always, stored ones once they are seen to ascend.
-  static bool keys_in_order(const File& file);
-  static std::uint32_t key_at(const File& file, std::size_t i);
-  bool walk(std::span<const std::uint8_t> stored);
+  // Pairs [first, first + count) of the record, checked to ascend and to
+  // name files that exist; none when they cannot be read so.
+  std::optional<std::vector<Pair>> read_pairs(std::uint64_t first, std::uint64_t count);
+  // The header's counts, checked against the size of the whole.
+  bool take_header(std::uint64_t size, std::span<const std::uint8_t> header);
+  bool walk_head(std::span<const std::uint8_t> head);
+  void forget();
 
-  std::unique_ptr<std::uint8_t[]> stored_;
-  std::deque<File> files_;  // stable: the index views their paths
-  std::unordered_map<Name, std::size_t, NameHash> index_;
+  InputFile record_;
+  std::vector<std::uint8_t> written_;  // the stored form last written, read instead of record_
+  std::unique_ptr<std::uint8_t[]> head_;
+  std::uint32_t stored_files_ = 0;
+  std::uint64_t stored_pairs_ = 0;
+  std::uint64_t pairs_at_ = 0;
+  std::uint64_t head_sum_ = 0;
+  std::vector<std::uint32_t> fences_;
+  std::vector<std::uint64_t> block_sums_;
+  std::vector<File> files_;                 // read from the record, by their number there
+  std::vector<std::unique_ptr<File>> own_;  // recorded in this run (stable: the index views their paths)
+  std::unordered_map<Name, const File*, NameHash> index_;
   bool changed_ = false;
 };
 
