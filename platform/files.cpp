@@ -267,23 +267,33 @@ std::optional<std::span<const FolderListing::Spelling>> FolderListing::spellings
     checked_under_ = hold;
   }
   if (!valid_) return std::nullopt;
+  return find(leaf);
+}
+
+std::optional<std::span<const FolderListing::Spelling>> FolderListing::spellings_held(std::string_view leaf,
+                                                                                     std::uint64_t hold) const {
+  if (hold == 0 || checked_under_ != hold || !valid_) return std::nullopt;
+  return find(leaf);
+}
+
+std::span<const FolderListing::Spelling> FolderListing::find(std::string_view leaf) const {
   const std::uint32_t hash = folded_hash(leaf);
   const std::size_t mask = table_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Group& group = table_[slot];
-    if (group.count == 0) return std::span<const Spelling>();
+    if (group.count == 0) return {};
     const std::span<const Spelling> found(spellings_.data() + group.first, group.count);
     if (group.hash == hash && ascii_iequal(found.front().name, leaf)) return found;
   }
 }
 
 FileSystem::ListingHold::ListingHold(const FileSystem& files) : files_(files) {
-  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  const std::lock_guard<std::shared_mutex> hold(files_.listings_lock_);
   if (files_.holds_++ == 0) files_.hold_id_ = ++files_.holds_made_;
 }
 
 FileSystem::ListingHold::~ListingHold() {
-  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  const std::lock_guard<std::shared_mutex> hold(files_.listings_lock_);
   if (--files_.holds_ == 0) files_.hold_id_ = 0;
 }
 
@@ -307,16 +317,33 @@ FileSystem::FolderLookup FileSystem::find_in_folder(const std::string& folder, s
   // of the listing: their types may need a look at the file.
   std::vector<std::pair<std::string, unsigned char>> others;
   bool listed_folder = false;
+  // The spellings of the name: the exact name of a regular file answers at
+  // once, the others are copied for a closer look.
+  const auto take = [&](std::span<const FolderListing::Spelling> listed) -> std::optional<FolderLookup> {
+    for (const auto& m : listed)
+      if (m.name == leaf && m.type == DT_REG) return FolderLookup{prefix + std::string(leaf), true};
+    for (const auto& m : listed) others.emplace_back(std::string(m.name), m.type);
+    return std::nullopt;
+  };
+  bool looked = false;
   {
-    const std::lock_guard<std::mutex> hold(listings_lock_);
+    // Most lookups under a hold share the lock; a folder not yet checked
+    // under it is looked at alone.
+    const std::shared_lock<std::shared_mutex> shared(listings_lock_);
+    if (const auto found = listings_.find(dir_name); found != listings_.end())
+      if (const auto listed = found->second.spellings_held(leaf, hold_id_)) {
+        looked = listed_folder = true;
+        if (auto answer = take(*listed)) return *answer;
+      }
+  }
+  if (!looked) {
+    const std::lock_guard<std::shared_mutex> hold(listings_lock_);
     const auto listed = listings_[dir_name].spellings(dir_name, leaf, hold_id_);
     listed_folder = listed.has_value();
     if (listed) {
     // The name as given comes first; a name the current listing lacks is not
     // there, so a miss costs no look at the file itself.
-      for (const auto& m : *listed)
-        if (m.name == leaf && m.type == DT_REG) return {prefix + std::string(leaf), true};
-      for (const auto& m : *listed) others.emplace_back(std::string(m.name), m.type);
+      if (auto answer = take(*listed)) return *answer;
     }
   }
   if (!listed_folder) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,6 +131,9 @@ class FolderListing {
   // `hold` is taken as it is. None when the folder cannot be read.
   std::optional<std::span<const Spelling>> spellings(const std::string& folder, std::string_view leaf,
                                                      std::uint64_t hold);
+  // The same without a look at the folder, for a listing read or checked
+  // under this non-zero hold; none when it was not.
+  std::optional<std::span<const Spelling>> spellings_held(std::string_view leaf, std::uint64_t hold) const;
 
  private:
   struct Group {
@@ -138,6 +142,7 @@ class FolderListing {
     std::uint32_t count = 0;  // 0: an empty slot
   };
   static std::uint32_t folded_hash(std::string_view name);
+  std::span<const Spelling> find(std::string_view leaf) const;
   bool is_current(const std::string& folder);
   void read(const std::string& folder);
 
@@ -214,7 +219,9 @@ class FileSystem {
   // Each folder looked in, read once and again only after it changes.
   // Lookups may come from several threads at once (the library search
   // reads plain files on all cores): the listings are shared under a lock.
-  mutable std::mutex listings_lock_;
+  // Shared by lookups in listings already checked under the hold alive;
+  // held alone to read a folder, or to begin or end a hold.
+  mutable std::shared_mutex listings_lock_;
   mutable std::unordered_map<std::string, FolderListing> listings_;
   mutable int holds_ = 0;             // ListingHolds alive
   mutable std::uint64_t hold_id_ = 0;  // names the outermost one alive; 0 for none

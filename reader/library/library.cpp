@@ -115,10 +115,11 @@ void Library::read_config(const std::string& base_name, const std::string& found
         volume.number = in.number();
         volume.name = in.word();
         volume.thisdomain = &domain;
-        domain.lastvol.insert(domain.lastvol.begin(), &volume);
+        domain.lastvol.push_back(&volume);  // put last defined first below, not by an insert each
       }
       in.next_line();
     }
+    std::reverse(domain.lastvol.begin(), domain.lastvol.end());
     in.next_line();
   }
 }

@@ -104,15 +104,39 @@ std::size_t VolumeNameFilter::NameHash::operator()(const Name& n) const {
   return std::hash<std::string_view>()(n.path) ^ static_cast<std::size_t>(n.packed);
 }
 
-const VolumeNameFilter::File* VolumeNameFilter::find(std::string_view path, bool packed,
-                                                     const FileIdentity& identity) const {
-  const auto found = index_.find(Name{path, packed});
-  if (found == index_.end() || !found->second->identity.same_file_state(identity)) return nullptr;
-  return found->second;
+FileIdentity VolumeNameFilter::stored_identity(const StoredFile& file) {
+  std::uint64_t v[7];
+  for (std::size_t i = 0; i < 7; ++i)
+    v[i] = get_le32(file.identity + 8 * i) | static_cast<std::uint64_t>(get_le32(file.identity + 8 * i + 4)) << 32;
+  return {.device = v[0],
+          .inode = v[1],
+          .size = static_cast<std::int64_t>(v[2]),
+          .modified_sec = static_cast<std::int64_t>(v[3]),
+          .modified_nsec = static_cast<std::int64_t>(v[4]),
+          .changed_sec = static_cast<std::int64_t>(v[5]),
+          .changed_nsec = static_cast<std::int64_t>(v[6])};
+}
+
+const VolumeNameFilter::File* VolumeNameFilter::own(std::string_view path, bool packed) const {
+  if (own_index_.empty()) return nullptr;
+  const auto found = own_index_.find(Name{path, packed});
+  return found == own_index_.end() ? nullptr : found->second;
+}
+
+std::int64_t VolumeNameFilter::stored(std::string_view path, bool packed) const {
+  if (slots_.empty()) return -1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = NameHash()(Name{path, packed}) & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) return -1;
+    const StoredFile& f = files_[slots_[slot] - 1];
+    if (f.packed == packed && f.path == path) return f.superseded ? -1 : slots_[slot] - 1;
+  }
 }
 
 bool VolumeNameFilter::knows(std::string_view path, bool packed, const FileIdentity& identity) const {
-  return find(path, packed, identity) != nullptr;
+  if (const File* f = own(path, packed)) return f->identity.same_file_state(identity);
+  const std::int64_t number = stored(path, packed);
+  return number >= 0 && stored_identity(files_[static_cast<std::size_t>(number)]).same_file_state(identity);
 }
 
 std::optional<std::vector<VolumeNameFilter::Pair>> VolumeNameFilter::read_pairs(std::uint64_t first,
@@ -174,11 +198,12 @@ VolumeNameFilter::Holders VolumeNameFilter::holders(std::string_view name) {
 
 bool VolumeNameFilter::may_hold(const Holders& holders, std::string_view path, bool packed,
                                 const FileIdentity& identity) const {
-  const File* file = find(path, packed, identity);
-  if (file == nullptr) return true;
-  if (!file->stored) return std::binary_search(file->own_keys.begin(), file->own_keys.end(), holders.key);
-  const auto number = static_cast<std::uint32_t>(file - files_.data());
-  return !holders.known || std::binary_search(holders.files.begin(), holders.files.end(), number);
+  if (const File* f = own(path, packed))
+    return !f->identity.same_file_state(identity) || std::binary_search(f->keys.begin(), f->keys.end(), holders.key);
+  const std::int64_t number = stored(path, packed);
+  if (number < 0 || !stored_identity(files_[static_cast<std::size_t>(number)]).same_file_state(identity)) return true;
+  return !holders.known ||
+         std::binary_search(holders.files.begin(), holders.files.end(), static_cast<std::uint32_t>(number));
 }
 
 void VolumeNameFilter::record(std::string_view path, bool packed, const FileIdentity& identity,
@@ -187,16 +212,16 @@ void VolumeNameFilter::record(std::string_view path, bool packed, const FileIden
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   auto file = std::make_unique<File>();
-  file->own_path = std::string(path);
-  file->path = file->own_path;
+  file->path = std::string(path);
   file->packed = packed;
   file->identity = identity;
-  file->own_keys = std::move(keys);
-  if (const auto found = index_.find(Name{path, packed}); found != index_.end()) {
-    const_cast<File*>(found->second)->superseded = true;
-    index_.erase(found);
+  file->keys = std::move(keys);
+  if (const std::int64_t number = stored(path, packed); number >= 0) files_[static_cast<std::size_t>(number)].superseded = true;
+  if (const auto found = own_index_.find(Name{path, packed}); found != own_index_.end()) {
+    found->second->superseded = true;
+    own_index_.erase(found);
   }
-  index_.emplace(Name{file->path, packed}, file.get());
+  own_index_.emplace(Name{file->path, packed}, file.get());
   own_.push_back(std::move(file));
   changed_ = true;
 }
@@ -211,27 +236,32 @@ std::vector<std::uint8_t> VolumeNameFilter::bytes() {
     if (pairs) {
       std::vector<std::uint32_t> counts(files_.size(), 0);
       for (const Pair& p : *pairs) ++counts[p.file];
-      for (std::size_t i = 0; i < files_.size(); ++i) keep_stored = keep_stored && counts[i] == files_[i].stored_pairs;
+      for (std::size_t i = 0; i < files_.size(); ++i) keep_stored = keep_stored && counts[i] == files_[i].pairs;
       stored = std::move(*pairs);
     }
   }
   // The files written, numbered anew; those recorded again are left out.
-  std::vector<const File*> written;
+  struct Written {
+    std::string_view path;
+    bool packed;
+    FileIdentity identity;
+  };
+  std::vector<Written> written;
   std::vector<std::uint32_t> renumbered(files_.size(), kMaxFiles);
   if (keep_stored)
     for (std::size_t i = 0; i < files_.size(); ++i)
       if (!files_[i].superseded) {
         renumbered[i] = static_cast<std::uint32_t>(written.size());
-        written.push_back(&files_[i]);
+        written.push_back({files_[i].path, files_[i].packed, stored_identity(files_[i])});
       }
   std::vector<Pair> pairs;
   for (const Pair& p : stored)
     if (renumbered[p.file] != kMaxFiles) pairs.push_back({p.key, renumbered[p.file]});
-  for (const auto& own : own_) {
-    if (own->superseded) continue;
+  for (const auto& f : own_) {
+    if (f->superseded) continue;
     const auto number = static_cast<std::uint32_t>(written.size());
-    written.push_back(own.get());
-    for (const std::uint32_t k : own->own_keys) pairs.push_back({k, number});
+    written.push_back({f->path, f->packed, f->identity});
+    for (const std::uint32_t k : f->keys) pairs.push_back({k, number});
   }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return pair_less(a.key, a.file, b.key, b.file); });
   std::vector<std::uint32_t> counts(written.size(), 0);
@@ -244,7 +274,7 @@ std::vector<std::uint8_t> VolumeNameFilter::bytes() {
   w.number(0, 4);  // where the pairs begin, filled in below
   w.number(0, 8);  // the head's checksum, likewise
   for (std::size_t i = 0; i < written.size(); ++i) {
-    const File& f = *written[i];
+    const Written& f = written[i];
     w.number(f.path.size(), 2);
     w.bytes(f.path.data(), f.path.size());
     w.number(f.packed ? 1 : 0, 1);
@@ -291,8 +321,9 @@ void VolumeNameFilter::forget() {
   block_sums_.clear();
   head_sum_ = 0;
   files_.clear();
+  slots_.clear();
   own_.clear();
-  index_.clear();
+  own_index_.clear();
   changed_ = false;
 }
 
@@ -330,32 +361,29 @@ bool VolumeNameFilter::walk_head(std::span<const std::uint8_t> head) {
   // Each file takes at least its fixed fields: a count beyond that is false.
   if (!r.has(static_cast<std::size_t>(stored_files_) * kFixedFileBytes)) return false;
   files_.resize(stored_files_);
-  index_.reserve(stored_files_);
   std::uint64_t pairs = 0;
-  for (File& f : files_) {
+  for (StoredFile& f : files_) {
     const auto length = r.number(2);
     const auto path = length && *length <= kMaxPath ? r.bytes(*length) : std::nullopt;
     const auto packed = r.number(1);
-    std::optional<std::uint64_t> v[7];
-    for (auto& x : v) x = r.number(8);
+    const auto identity = r.bytes(7 * 8);
     const auto count = r.number(4);
-    if (!path || !packed || *packed > 1 || !std::all_of(std::begin(v), std::end(v), [](auto& x) { return x.has_value(); }) ||
-        !count)
-      return false;
+    if (!path || !packed || *packed > 1 || !identity || !count) return false;
     f.path = std::string_view(reinterpret_cast<const char*>(path->data()), path->size());
     if (f.path.find('\0') != std::string_view::npos) return false;
     f.packed = *packed == 1;
-    f.identity = {.device = *v[0],
-                  .inode = *v[1],
-                  .size = static_cast<std::int64_t>(*v[2]),
-                  .modified_sec = static_cast<std::int64_t>(*v[3]),
-                  .modified_nsec = static_cast<std::int64_t>(*v[4]),
-                  .changed_sec = static_cast<std::int64_t>(*v[5]),
-                  .changed_nsec = static_cast<std::int64_t>(*v[6])};
-    f.stored = true;
-    f.stored_pairs = static_cast<std::uint32_t>(*count);
+    f.identity = identity->data();
+    f.pairs = static_cast<std::uint32_t>(*count);
     pairs += *count;
-    if (!index_.emplace(Name{f.path, f.packed}, &f).second) return false;
+  }
+  std::size_t slots = 16;
+  while (slots < 2 * files_.size()) slots *= 2;
+  slots_.assign(slots, 0);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (stored(files_[i].path, files_[i].packed) >= 0) return false;  // a file twice
+    std::size_t slot = NameHash()(Name{files_[i].path, files_[i].packed}) & (slots - 1);
+    while (slots_[slot] != 0) slot = (slot + 1) & (slots - 1);
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
   if (pairs != stored_pairs_) return false;
   const std::size_t blocks = static_cast<std::size_t>((stored_pairs_ + kBlockPairs - 1) / kBlockPairs);

@@ -67,7 +67,7 @@ class VolumeNameFilter {
   // Whether the file in this state is recorded.
   bool knows(std::string_view path, bool packed, const FileIdentity& identity) const;
 
-  bool empty() const { return index_.empty(); }
+  bool empty() const { return files_.empty() && own_index_.empty(); }
   // Something was recorded since the last load or bytes().
   bool changed() const { return changed_; }
   // The stored form of everything known, which the filter reads from then
@@ -79,15 +79,21 @@ class VolumeNameFilter {
   bool load(InputFile file);
 
  private:
+  // A file read from the record: views of its path and identity in head_.
+  struct StoredFile {
+    std::string_view path;
+    const std::uint8_t* identity = nullptr;  // 7 little-endian 64-bit numbers
+    std::uint32_t pairs = 0;                 // how many pairs the record gives it
+    bool packed = false;
+    bool superseded = false;  // recorded again in this run
+  };
+  // A file recorded in this run.
   struct File {
-    std::string_view path;  // in head_, or own_path
+    std::string path;
     bool packed = false;
     FileIdentity identity;
-    bool stored = false;                 // read from the record: its keys are among the pairs
-    bool superseded = false;             // recorded again in this run
-    std::uint32_t stored_pairs = 0;      // how many pairs the record gives it
-    std::vector<std::uint32_t> own_keys;  // ascending, no repeats, when recorded in this run
-    std::string own_path;
+    std::vector<std::uint32_t> keys;  // ascending, no repeats
+    bool superseded = false;
   };
   struct Name {
     std::string_view path;
@@ -101,7 +107,11 @@ class VolumeNameFilter {
     std::uint32_t key;
     std::uint32_t file;
   };
-  const File* find(std::string_view path, bool packed, const FileIdentity& identity) const;
+  // The file as recorded in this run, whatever its state; null for none.
+  const File* own(std::string_view path, bool packed) const;
+  // The number of the file as read from the record, whatever its state; -1 for none.
+  std::int64_t stored(std::string_view path, bool packed) const;
+  static FileIdentity stored_identity(const StoredFile& file);
   // Pairs [first, first + count) of the record, checked to ascend and to
   // name files that exist; none when they cannot be read so.
   std::optional<std::vector<Pair>> read_pairs(std::uint64_t first, std::uint64_t count);
@@ -119,9 +129,12 @@ class VolumeNameFilter {
   std::uint64_t head_sum_ = 0;
   std::vector<std::uint32_t> fences_;
   std::vector<std::uint64_t> block_sums_;
-  std::vector<File> files_;                 // read from the record, by their number there
-  std::vector<std::unique_ptr<File>> own_;  // recorded in this run (stable: the index views their paths)
-  std::unordered_map<Name, const File*, NameHash> index_;
+  std::vector<StoredFile> files_;  // read from the record, by their number there
+  // Open-addressed (a power of two of slots, linear probing) by path and
+  // kind: a file's number + 1, 0 for an empty slot.
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::unique_ptr<File>> own_;  // stable: the index views their paths
+  std::unordered_map<Name, File*, NameHash> own_index_;
   bool changed_ = false;
 };
 
