@@ -89,6 +89,9 @@ read -r lz4_compress lz4_decode <<< "$(peer_speed lz4 -b9 -B8192 -i3 "$work/corp
 read -r zstd_compress _ <<< "$(peer_speed zstd -b3 -B8192 -i3 "$work/corpus.txt")"
 lz_lumo=$(mbs lz_decode/lumo)
 row "LZ decode MB/s, lumo / lz4 -9 (lz4 -b, 8 KiB blocks)" "$lz_lumo" "$lz4_decode" "MB/s" ">=" 0.8
+# The same chunks laid end to end in one buffer, as a volume file and lz4 -b
+# hold them; the row above gives each chunk a heap block of its own.
+row "LZ decode MB/s, chunks in one buffer, lumo / lz4 -9" "$(mbs lz_decode/lumo_in_order)" "$lz4_decode" "MB/s" "info" 0
 row "LZ decode MB/s, lumo / zstd" "$lz_lumo" "$(mbs lz_decode/zstd)" "MB/s" ">=" 1.3
 row "LZ decode MB/s, lumo / zlib" "$lz_lumo" "$(mbs lz_decode/zlib)" "MB/s" ">=" 3
 row "LZ decode MB/s, lumo / byte loop" "$lz_lumo" "$(mbs lz_decode/byte_loop)" "MB/s" ">=" 1

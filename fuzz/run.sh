@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for the given number of
 # seconds (default 20) on its seed corpus, as many at a time as there are
-# processors. Nothing is written into the repository: the build, the scratch
-# corpora (new inputs that reach new code) and the logs go to the build
+# processors (LUMO_JOBS, if set, limits the build's jobs). Nothing is
+# written into the repository: the build, the scratch corpora (new inputs
+# that reach new code) and the logs go to the build
 # folder (LUMO_FUZZ_BUILD, default build-fuzz beside the repository); a
 # finding leaves its input (crash-*, timeout-*, leak-*) there and makes the
 # script fail. Corpus folders are given as absolute paths: the targets work
@@ -22,7 +23,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets+=("$(basename "$f" _fuzz.cpp)")
   done
 fi
-ninja -C "$build" $(printf 'fuzz_%s ' "${targets[@]}")
+ninja -C "$build" -j "${LUMO_JOBS:-$(nproc)}" $(printf 'fuzz_%s ' "${targets[@]}")
 
 run_one() {
   local t=$1 dir="$build/run/$1"

@@ -175,12 +175,6 @@ bool is_regular_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string lower_name(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 bool same_time(const std::timespec& a, const std::timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -196,9 +190,20 @@ bool FolderListing::is_current(const std::string& folder) {
   return read_at_.tv_sec - modified_.tv_sec > kTimeGrainSeconds;
 }
 
+std::uint32_t FolderListing::folded_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) {
+    h ^= static_cast<std::uint8_t>(ascii_lower(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
 void FolderListing::read(const std::string& folder) {
   valid_ = false;
-  by_lower_.clear();
+  names_.clear();
+  spellings_.clear();
+  table_.clear();
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) return;
   // The time of reading is taken before the time of the folder, so that a
@@ -207,31 +212,88 @@ void FolderListing::read(const std::string& folder) {
   modified_ = st.st_mtim;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir))
-    by_lower_[lower_name(entry->d_name)].push_back({entry->d_name, entry->d_type});
+  struct Entry {
+    std::size_t offset;
+    std::size_t length;
+    unsigned char type;
+    std::uint32_t hash;
+    std::size_t next;  // the next entry of the same small-letter form; npos ends
+  };
+  constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+  std::vector<Entry> entries;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    entries.push_back({names_.size(), name.size(), entry->d_type, folded_hash(name), kEnd});
+    names_.append(name);
+  }
   closedir(dir);
+  if (entries.size() >= std::numeric_limits<std::uint32_t>::max() / 4) return;  // a folder no library has
+
+  // Chains of the entries of one small-letter form, then each chain laid
+  // out as one group.
+  std::size_t slots = 16;
+  while (slots < 2 * entries.size()) slots *= 2;
+  const auto name_of = [&](const Entry& e) { return std::string_view(names_).substr(e.offset, e.length); };
+  std::vector<std::size_t> heads(slots, kEnd);
+  std::vector<std::size_t> tails(slots, kEnd);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::size_t slot = entries[i].hash & (slots - 1);
+    while (heads[slot] != kEnd && (entries[heads[slot]].hash != entries[i].hash ||
+                                   !ascii_iequal(name_of(entries[heads[slot]]), name_of(entries[i]))))
+      slot = (slot + 1) & (slots - 1);
+    if (heads[slot] == kEnd) heads[slot] = i;
+    else entries[tails[slot]].next = i;
+    tails[slot] = i;
+  }
+  spellings_.reserve(entries.size());
+  table_.assign(slots, Group{});
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    if (heads[slot] == kEnd) continue;
+    Group& group = table_[slot];
+    group.hash = entries[heads[slot]].hash;
+    group.first = static_cast<std::uint32_t>(spellings_.size());
+    for (std::size_t i = heads[slot]; i != kEnd; i = entries[i].next)
+      spellings_.push_back({name_of(entries[i]), entries[i].type});
+    group.count = static_cast<std::uint32_t>(spellings_.size() - group.first);
+  }
   valid_ = true;
 }
 
-const std::vector<FolderListing::Spelling>* FolderListing::spellings(const std::string& folder, std::string_view leaf,
-                                                                    std::uint64_t hold) {
-  static const std::vector<Spelling> kNone;
+std::optional<std::span<const FolderListing::Spelling>> FolderListing::spellings(const std::string& folder,
+                                                                                std::string_view leaf,
+                                                                                std::uint64_t hold) {
   if (hold == 0 || checked_under_ != hold) {
     if (!is_current(folder)) read(folder);
     checked_under_ = hold;
   }
-  if (!valid_) return nullptr;
-  const auto found = by_lower_.find(lower_name(leaf));
-  return found == by_lower_.end() ? &kNone : &found->second;
+  if (!valid_) return std::nullopt;
+  return find(leaf);
+}
+
+std::optional<std::span<const FolderListing::Spelling>> FolderListing::spellings_held(std::string_view leaf,
+                                                                                     std::uint64_t hold) const {
+  if (hold == 0 || checked_under_ != hold || !valid_) return std::nullopt;
+  return find(leaf);
+}
+
+std::span<const FolderListing::Spelling> FolderListing::find(std::string_view leaf) const {
+  const std::uint32_t hash = folded_hash(leaf);
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Group& group = table_[slot];
+    if (group.count == 0) return {};
+    const std::span<const Spelling> found(spellings_.data() + group.first, group.count);
+    if (group.hash == hash && ascii_iequal(found.front().name, leaf)) return found;
+  }
 }
 
 FileSystem::ListingHold::ListingHold(const FileSystem& files) : files_(files) {
-  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  const std::lock_guard<std::shared_mutex> hold(files_.listings_lock_);
   if (files_.holds_++ == 0) files_.hold_id_ = ++files_.holds_made_;
 }
 
 FileSystem::ListingHold::~ListingHold() {
-  const std::lock_guard<std::mutex> hold(files_.listings_lock_);
+  const std::lock_guard<std::shared_mutex> hold(files_.listings_lock_);
   if (--files_.holds_ == 0) files_.hold_id_ = 0;
 }
 
@@ -250,25 +312,54 @@ bool is_listed_regular_file(const std::string& path, unsigned char type) {
 // Looks in one folder for a file whose name equals `leaf`, in any letter case.
 FileSystem::FolderLookup FileSystem::find_in_folder(const std::string& folder, std::string_view leaf) const {
   const std::string prefix = folder.empty() ? std::string() : folder + "/";
-  const std::string exact = prefix + std::string(leaf);
   const std::string dir_name = folder.empty() ? "." : folder;
-  std::optional<std::vector<FolderListing::Spelling>> listed;
+  // The spellings other than the exact name of a regular file, copied out
+  // of the listing: their types may need a look at the file.
+  std::vector<std::pair<std::string, unsigned char>> others;
+  bool listed_folder = false;
+  // The spellings of the name: the exact name of a regular file answers at
+  // once, the others are copied for a closer look.
+  const auto take = [&](std::span<const FolderListing::Spelling> listed) -> std::optional<FolderLookup> {
+    for (const auto& m : listed)
+      if (m.name == leaf && m.type == DT_REG) return FolderLookup{prefix + std::string(leaf), true};
+    for (const auto& m : listed) others.emplace_back(std::string(m.name), m.type);
+    return std::nullopt;
+  };
+  bool looked = false;
   {
-    const std::lock_guard<std::mutex> hold(listings_lock_);
-    if (const auto* found = listings_[dir_name].spellings(dir_name, leaf, hold_id_)) listed = *found;
+    // Most lookups under a hold share the lock; a folder not yet checked
+    // under it is looked at alone.
+    const std::shared_lock<std::shared_mutex> shared(listings_lock_);
+    if (const auto found = listings_.find(dir_name); found != listings_.end())
+      if (const auto listed = found->second.spellings_held(leaf, hold_id_)) {
+        looked = listed_folder = true;
+        if (auto answer = take(*listed)) return *answer;
+      }
   }
-  // A folder that cannot be listed may still let a file in it be opened by its name.
-  if (!listed) return {is_regular_file(exact) ? std::optional<std::string>(exact) : std::nullopt, false};
-  // The name as given comes first; a name the current listing lacks is not
-  // there, so a miss costs no look at the file itself.
-  for (const auto& m : *listed)
-    if (m.name == leaf && is_listed_regular_file(exact, m.type)) return {exact, true};
+  if (!looked) {
+    const std::lock_guard<std::shared_mutex> hold(listings_lock_);
+    const auto listed = listings_[dir_name].spellings(dir_name, leaf, hold_id_);
+    listed_folder = listed.has_value();
+    if (listed) {
+    // The name as given comes first; a name the current listing lacks is not
+    // there, so a miss costs no look at the file itself.
+      if (auto answer = take(*listed)) return *answer;
+    }
+  }
+  if (!listed_folder) {
+    // A folder that cannot be listed may still let a file in it be opened by its name.
+    std::string exact = prefix + std::string(leaf);
+    if (!is_regular_file(exact)) return {std::nullopt, false};
+    return {std::move(exact), false};
+  }
+  for (const auto& [name, type] : others)
+    if (name == leaf && is_listed_regular_file(prefix + name, type)) return {prefix + name, true};
   // Several spellings of one name: take the first in byte order, so the
   // choice does not depend on the order of the directory.
-  std::optional<std::string> best;
-  for (const auto& m : *listed)
-    if ((!best || m.name < *best) && is_listed_regular_file(prefix + m.name, m.type)) best = m.name;
-  if (!best) return {std::nullopt, true};
+  const std::string* best = nullptr;
+  for (const auto& [name, type] : others)
+    if ((best == nullptr || name < *best) && is_listed_regular_file(prefix + name, type)) best = &name;
+  if (best == nullptr) return {std::nullopt, true};
   return {prefix + *best, true};
 }
 
@@ -283,7 +374,7 @@ std::optional<std::string> FileSystem::find_with_dos_forms(std::string_view name
   if (short_leaf == leaf || short_leaf.empty()) return std::nullopt;
   // A short form that differs only in letter case has the same spellings
   // in the listing, which have just been tried.
-  if (as_given.listed && lower_name(short_leaf) == lower_name(leaf)) return std::nullopt;
+  if (as_given.listed && ascii_iequal(short_leaf, leaf)) return std::nullopt;
   return find_in_folder(folder, short_leaf).path;
 }
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,21 +111,38 @@ class InputFile {
 // one moment. Finding a name in another letter case or its 8.3 form would
 // otherwise read the whole folder once per form tried; a library of
 // thousands of volumes tries several forms for each.
+//
+// Layout: every name read, one after another in names_; spellings_ holds a
+// view of each, those of one small-letter form side by side; table_ is an
+// open-addressed hash table (a power of two of slots, linear probing) of
+// the groups, so that a lookup costs one hash of the name asked for and no
+// allocation, found or not.
 class FolderListing {
  public:
   struct Spelling {
-    std::string name;
+    std::string_view name;
     unsigned char type = 0;  // the folder's entry type (DT_REG, DT_LNK, DT_UNKNOWN ...)
   };
 
-  // The folder's spellings of `leaf` in any letter case, as last read; the
-  // folder is read again first when it changed since (its modification time
-  // differs, or was too close to the last reading to tell). A listing read
-  // or checked under the same non-zero `hold` is taken as it is. Null when
-  // the folder cannot be read.
-  const std::vector<Spelling>* spellings(const std::string& folder, std::string_view leaf, std::uint64_t hold);
+  // The folder's spellings of `leaf` in any letter case, as last read (valid
+  // until the next call); the folder is read again first when it changed
+  // since (its modification time differs, or was too close to the last
+  // reading to tell). A listing read or checked under the same non-zero
+  // `hold` is taken as it is. None when the folder cannot be read.
+  std::optional<std::span<const Spelling>> spellings(const std::string& folder, std::string_view leaf,
+                                                     std::uint64_t hold);
+  // The same without a look at the folder, for a listing read or checked
+  // under this non-zero hold; none when it was not.
+  std::optional<std::span<const Spelling>> spellings_held(std::string_view leaf, std::uint64_t hold) const;
 
  private:
+  struct Group {
+    std::uint32_t hash = 0;
+    std::uint32_t first = 0;  // in spellings_
+    std::uint32_t count = 0;  // 0: an empty slot
+  };
+  static std::uint32_t folded_hash(std::string_view name);
+  std::span<const Spelling> find(std::string_view leaf) const;
   bool is_current(const std::string& folder);
   void read(const std::string& folder);
 
@@ -132,7 +150,9 @@ class FolderListing {
   std::uint64_t checked_under_ = 0;
   std::timespec modified_{};
   std::timespec read_at_{};
-  std::unordered_map<std::string, std::vector<Spelling>> by_lower_;
+  std::string names_;
+  std::vector<Spelling> spellings_;
+  std::vector<Group> table_;
 };
 
 class FileSystem {
@@ -199,7 +219,9 @@ class FileSystem {
   // Each folder looked in, read once and again only after it changes.
   // Lookups may come from several threads at once (the library search
   // reads plain files on all cores): the listings are shared under a lock.
-  mutable std::mutex listings_lock_;
+  // Shared by lookups in listings already checked under the hold alive;
+  // held alone to read a folder, or to begin or end a hold.
+  mutable std::shared_mutex listings_lock_;
   mutable std::unordered_map<std::string, FolderListing> listings_;
   mutable int holds_ = 0;             // ListingHolds alive
   mutable std::uint64_t hold_id_ = 0;  // names the outermost one alive; 0 for none

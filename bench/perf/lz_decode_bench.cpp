@@ -46,6 +46,10 @@ void for_each_chunk(std::size_t chunks, const std::function<void(std::size_t)>& 
 struct Corpus {
   Bytes text;
   std::vector<Bytes> hdx, zstd, zlib;
+  // The packed chunks once more, one after the other in one buffer, as a
+  // volume file holds them (and as lz4 -b holds its blocks).
+  Bytes hdx_in_order;
+  std::vector<std::span<const std::uint8_t>> hdx_in_order_chunks;
 
   Corpus() : text(perf::make_corpus(perf::corpus_megabytes(100) << 20)) {
     const std::size_t n = chunks();
@@ -65,6 +69,12 @@ struct Corpus {
         std::abort();
       zlib[k].resize(zl);
     });
+    for (const Bytes& packed : hdx) hdx_in_order.insert(hdx_in_order.end(), packed.begin(), packed.end());
+    std::size_t at = 0;
+    for (const Bytes& packed : hdx) {
+      hdx_in_order_chunks.emplace_back(hdx_in_order.data() + at, packed.size());
+      at += packed.size();
+    }
   }
 
   std::size_t chunks() const { return (text.size() + kChunk - 1) / kChunk; }
@@ -96,12 +106,13 @@ void finish(benchmark::State& state, const Corpus& c, std::size_t produced, doub
 
 // The decoder the reader runs, into a chunk-sized buffer like the reader's:
 // by the path it picks, or by the one given.
-void decode_lumo(benchmark::State& state, std::optional<lumo::LzPath> path) {
+template <typename Chunks>
+void decode_lumo(benchmark::State& state, const Chunks& chunks, std::optional<lumo::LzPath> path) {
   const Corpus& c = corpus();
   std::array<std::uint8_t, kChunk> out{};
   std::size_t produced = 0;
   for (auto _ : state) {
-    for (const Bytes& packed : c.hdx) {
+    for (const auto& packed : chunks) {
       const auto n = path ? lumo::lz_decode(packed, out, *path) : lumo::lz_decode(packed, out);
       produced += n.value_or(0);
       benchmark::DoNotOptimize(out.data());
@@ -110,10 +121,17 @@ void decode_lumo(benchmark::State& state, std::optional<lumo::LzPath> path) {
   finish(state, c, produced, Corpus::ratio(c.text.size(), c.hdx));
 }
 
-void BM_DecodeLumo(benchmark::State& state) { decode_lumo(state, std::nullopt); }
+void BM_DecodeLumo(benchmark::State& state) { decode_lumo(state, corpus().hdx, std::nullopt); }
+
+// The same chunks read from one buffer in order: each chunk's input follows
+// the last one's, which the processor fetches ahead, where the chunks of
+// the benchmark above lie apart on the heap.
+void BM_DecodeLumoInOrder(benchmark::State& state) {
+  decode_lumo(state, corpus().hdx_in_order_chunks, std::nullopt);
+}
 
 // What a processor without the vector instructions gets.
-void BM_DecodeLumoPortable(benchmark::State& state) { decode_lumo(state, lumo::LzPath::portable); }
+void BM_DecodeLumoPortable(benchmark::State& state) { decode_lumo(state, corpus().hdx, lumo::LzPath::portable); }
 
 // The format decoded the plain way, a byte and a bounds test at a time, for
 // orientation.
@@ -238,6 +256,7 @@ void BM_EncodeGreedy256(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeLumo)->Name("lz_decode/lumo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLumoInOrder)->Name("lz_decode/lumo_in_order")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLumoPortable)->Name("lz_decode/lumo_portable")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeByteLoop)->Name("lz_decode/byte_loop")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeZstd)->Name("lz_decode/zstd")->Unit(benchmark::kMillisecond);

@@ -3,81 +3,37 @@
 // packed 20 MB text document. Set against the walk in tmux, it tells how
 // much of each key's time is the reader's own and how much the painting.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <cstdint>
+#include <optional>
 
-#include "bench/perf/document_text.h"
-#include "hdx/library.h"
-#include "platform/headless/headless_pc.h"
-#include "reader/reader.h"
+#include "bench/perf/reader_session.h"
+#include "bench/perf/text_library_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t kMegabytes = 20;
 
-// A library of the one document in a temporary folder, written once.
-class LibraryDir {
- public:
-  LibraryDir() {
-    std::string pattern = (fs::temp_directory_path() / "lumo-window-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    hdx::Library lib;
-    lib.entry = "Text";
-    auto& vol = lib.add_domain("bench", "Text").add_volume(1, "text.ddb_packed");
-    vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = perf::document_text(kMegabytes << 20)});
-    hdx::write_library(lib, dir_);
-  }
-  ~LibraryDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-const LibraryDir& library_dir() {
-  static const LibraryDir d;
+const perf::TextLibraryDir& library_dir() {
+  static const perf::TextLibraryDir d(kMegabytes, nullptr);
   return d;
 }
 
 // A reader started on the library, on the entry document.
-class Session {
+class Session : public perf::ReaderSession {
  public:
-  Session() {
-    const fs::path previous = fs::current_path();
-    fs::current_path(library_dir().path());
-    press([&] { reader_.startup.run(lumo::Options{}); });
-    fs::current_path(previous);
-  }
-  lumo::Reader& reader() { return reader_; }
-
-  template <class F>
-  void press(F command) {
-    try {
-      command();
-    } catch (const lumo::KeysExhausted&) {
-    }
-  }
-
- private:
-  lumo::HeadlessPc pc_;
-  lumo::Reader reader_{pc_};
+  Session() : ReaderSession(library_dir().path(), lumo::Options{}) {}
 };
 
+// Each End in a fresh reader; the one before it is ended outside the timed part.
 void BM_FirstEnd(benchmark::State& state) {
+  std::optional<Session> session;
   for (auto _ : state) {
     state.PauseTiming();
-    Session s;
+    session.reset();
+    session.emplace();
     state.ResumeTiming();
-    s.reader().viewer.end_command();
+    session->reader().viewer.end_command();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (kMegabytes << 20));
 }

@@ -7,85 +7,39 @@
 //   end_bench                       makes a library of LUMO_END_MB (default 100) MB
 //   LUMO_END_DIR=DIR end_bench      the library in DIR (perf_make_library big DIR MB)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
-#include "bench/perf/document_text.h"
-#include "hdx/library.h"
-#include "platform/headless/headless_pc.h"
-#include "platform/headless/scripted_run.h"
-#include "reader/reader.h"
+#include "bench/perf/reader_session.h"
+#include "bench/perf/text_library_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::size_t megabytes() {
   const char* mb = std::getenv("LUMO_END_MB");
   return mb != nullptr ? std::stoul(mb) : 100;
 }
 
-// The library's folder: the one given, or one written once and removed at exit.
-class LibraryDir {
- public:
-  LibraryDir() {
-    if (const char* given = std::getenv("LUMO_END_DIR")) {
-      dir_ = given;
-      return;
-    }
-    std::string pattern = (fs::temp_directory_path() / "lumo-end-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    owned_ = true;
-    hdx::Library lib;
-    lib.entry = "Text";
-    auto& vol = lib.add_domain("bench", "Text").add_volume(1, "text.ddb_packed");
-    vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = perf::document_text(megabytes() << 20)});
-    hdx::write_library(lib, dir_, {.keep_bytes = false});
-  }
-  ~LibraryDir() {
-    std::error_code ec;
-    if (owned_) fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-  bool owned_ = false;
-};
-
-const LibraryDir& library_dir() {
-  static const LibraryDir d;
+const perf::TextLibraryDir& library_dir() {
+  static const perf::TextLibraryDir d(megabytes(), std::getenv("LUMO_END_DIR"));
   return d;
 }
 
-class Session {
- public:
-  Session() {
-    const fs::path previous = fs::current_path();
-    fs::current_path(library_dir().path());
-    if (lumo::run_scripted([&] { reader_.startup.run(lumo::Options{}); }).exited()) std::abort();
-    fs::current_path(previous);
-  }
-  lumo::Reader& reader() { return reader_; }
-
- private:
-  lumo::HeadlessPc pc_;
-  lumo::Reader reader_{pc_};
-};
-
+// Each End in a fresh reader; the reader before it is ended outside the
+// timed part, so that freeing its buffers is not counted.
 void first_end(benchmark::State& state, std::int64_t threshold) {
+  std::optional<perf::ReaderSession> session;
   for (auto _ : state) {
     state.PauseTiming();
-    Session s;
-    s.reader().document.set_end_scan_threshold(threshold);
+    session.reset();
+    session.emplace(library_dir().path(), lumo::Options{});
+    session->reader().document.set_end_scan_threshold(threshold);
     state.ResumeTiming();
-    s.reader().viewer.end_command();
+    session->reader().viewer.end_command();
   }
 }
 
@@ -93,7 +47,7 @@ void BM_FirstEndScanned(benchmark::State& state) { first_end(state, lumo::Docume
 void BM_FirstEndWalked(benchmark::State& state) { first_end(state, std::numeric_limits<std::int64_t>::max()); }
 
 void BM_SecondEnd(benchmark::State& state) {
-  Session s;
+  perf::ReaderSession s(library_dir().path(), lumo::Options{});
   s.reader().viewer.end_command();
   for (auto _ : state) {
     s.reader().viewer.home_command();

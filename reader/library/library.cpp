@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -114,10 +115,11 @@ void Library::read_config(const std::string& base_name, const std::string& found
         volume.number = in.number();
         volume.name = in.word();
         volume.thisdomain = &domain;
-        domain.lastvol.insert(domain.lastvol.begin(), &volume);
+        domain.lastvol.push_back(&volume);  // put last defined first below, not by an insert each
       }
       in.next_line();
     }
+    std::reverse(domain.lastvol.begin(), domain.lastvol.end());
     in.next_line();
   }
 }
@@ -296,15 +298,33 @@ bool Library::find_name(std::string_view name, DocId& id) {
 
   // One look at each folder for the whole search, however many volumes.
   const FileSystem::ListingHold hold(pc_.files());
+  std::vector<const Volume*> searched;
+  for (const Volume& v : config_.volumes)
+    if (volume_qualifies(v.name, qualifier_text)) searched.push_back(&v);
   bool found = false;
-  for (const Volume& v : config_.volumes) {
-    if (!volume_qualifies(v.name, qualifier_text)) continue;
-    if (const std::uint32_t p = lookup_name(v.name, proper); p != 0) {
-      id = docid_for(v.number, p);
-      found = true;
-      break;
+  {
+    const std::optional<VolumeNameFilter::Holders> holders =
+        names_.empty() ? std::nullopt : std::optional(names_.holders(proper));
+    // The volumes the record clears are found ahead on helper threads; what
+    // is recorded meanwhile waits until they are done.
+    std::optional<VolumeScout> scout;
+    if (const unsigned helpers = holders ? VolumeScout::helpers_for(searched.size()) : 0; helpers != 0) {
+      scout.emplace(searched.size(), helpers,
+                    [&](std::size_t k) { return passable_unopened(searched[k]->name, *holders); });
+      defer_records_ = true;
+    }
+    for (std::size_t k = 0; k < searched.size(); ++k) {
+      if (scout && scout->passable(k)) continue;
+      if (const std::uint32_t p = lookup_in_volume(searched[k]->name, proper, holders ? &*holders : nullptr); p != 0) {
+        id = docid_for(searched[k]->number, p);
+        found = true;
+        break;
+      }
     }
   }
+  defer_records_ = false;
+  for (Deferred& d : deferred_) names_.record(d.file.path, d.file.packed, d.identity, std::move(d.keys));
+  deferred_.clear();
   save_name_record();
   if (!found) docid_clear(id);
   return found;
@@ -332,17 +352,28 @@ constexpr std::size_t kMaxRecordedEntries = 1 << 20;
 
 }  // namespace
 
+bool Library::passable_unopened(std::string_view volume_name, const VolumeNameFilter::Holders& holders) const {
+  // A volume file recorded as it is now, with no name of the key, is not
+  // opened: the lookup would read its directory and find nothing, and a
+  // file in the state recorded reads without a fault.
+  const std::optional<VolumeFile> target = volume_file(volume_name);
+  const std::optional<FileIdentity> identity = target ? pc_.files().identity(target->path) : std::nullopt;
+  return identity && !names_.may_hold(holders, target->path, target->packed, *identity);
+}
+
 std::uint32_t Library::lookup_name(std::string_view volume_name, std::string_view doc_name) {
+  if (names_.empty()) return lookup_in_volume(volume_name, doc_name, nullptr);
+  const VolumeNameFilter::Holders holders = names_.holders(doc_name);
+  return lookup_in_volume(volume_name, doc_name, &holders);
+}
+
+std::uint32_t Library::lookup_in_volume(std::string_view volume_name, std::string_view doc_name,
+                                        const VolumeNameFilter::Holders* holders) {
   // The lookup shares the file layer with the open document: its kind is kept
   // and the caches filled from the other file are dropped at the end.
   const bool open_was_packed = layer_.packed();
   std::uint32_t found = 0;
-  // A volume file recorded as it is now, with no name of the key, is not
-  // opened: the lookup would read its directory and find nothing, and a
-  // file in the state recorded reads without a fault.
-  const std::optional<VolumeFile> target = names_.empty() ? std::nullopt : volume_file(volume_name);
-  const std::optional<FileIdentity> identity = target ? pc_.files().identity(target->path) : std::nullopt;
-  if (!identity || names_.may_hold(target->path, target->packed, *identity, doc_name)) {
+  if (holders == nullptr || !passable_unopened(volume_name, *holders)) {
     VolumeFile opened;
     DocHandle file = open_volume_file(volume_name, &opened);
     if (file.is_open()) {
@@ -372,7 +403,9 @@ void Library::record_names(DocHandle& file, const VolumeFile& opened) {
     // that each lookup meets the fault where it lies, or not at all.
     complete = false;
   }
-  if (complete) names_.record(opened.path, opened.packed, *identity, std::move(keys));
+  if (!complete) return;
+  if (defer_records_) deferred_.push_back({opened, *identity, std::move(keys)});
+  else names_.record(opened.path, opened.packed, *identity, std::move(keys));
 }
 
 void Library::use_name_record(std::string path) {
@@ -382,9 +415,7 @@ void Library::use_name_record(std::string path) {
   InputFile file = pc_.files().open_path(names_path_);
   const std::int64_t size = file.size();
   if (size <= 0 || size > kLongestNameRecord) return;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (file.read(bytes) != bytes.size()) return;
-  names_.load(bytes);  // a damaged record is as none: it is made again
+  names_.load(std::move(file));  // a damaged record is as none: it is made again
 }
 
 void Library::save_name_record() {

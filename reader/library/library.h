@@ -15,6 +15,7 @@
 #include "reader/library/library_config.h"
 #include "reader/library/name_directory.h"
 #include "reader/library/volume_name_filter.h"
+#include "reader/library/volume_scout.h"
 #include "reader/library/volume_format.h"
 #include "reader/service/docid.h"
 #include "reader/service/service.h"
@@ -102,6 +103,13 @@ class Library {
   // there, else the volume file); none when neither is there.
   std::optional<VolumeFile> volume_file(std::string_view volume_name) const;
   DocHandle open_volume_file(std::string_view volume_name, VolumeFile* opened = nullptr);
+  // Whether a lookup of the name may pass over the volume without opening
+  // it: its file is recorded in its present state without the name. Safe
+  // to call from several threads at once while nothing is recorded.
+  bool passable_unopened(std::string_view volume_name, const VolumeNameFilter::Holders& holders) const;
+  // lookup_name with what the record says of the name (none: nothing recorded).
+  std::uint32_t lookup_in_volume(std::string_view volume_name, std::string_view doc_name,
+                                 const VolumeNameFilter::Holders* holders);
   // Records the names of a volume file that did not hold a looked-up name,
   // when the whole of its directory reads without a fault.
   void record_names(DocHandle& file, const VolumeFile& opened);
@@ -116,6 +124,15 @@ class Library {
   NameDirectory directory_{layer_};
   VolumeNameFilter names_;
   std::string names_path_;
+  // Names of volumes read while helpers look ahead in the record, recorded
+  // once they are done.
+  struct Deferred {
+    VolumeFile file;
+    FileIdentity identity;
+    std::vector<std::uint32_t> keys;
+  };
+  bool defer_records_ = false;
+  std::vector<Deferred> deferred_;
   std::int32_t pending_start_ = 0;
   std::int32_t pending_length_ = 0;
 };

@@ -1,10 +1,8 @@
 // End-to-end tests of the real lumo in a tmux pane of 80x25 under a UTF-8
 // locale: keys are sent with send-keys and the screen read with
 // capture-pane. Skipped when tmux is not installed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -120,22 +118,6 @@ class LumoInTmux : public ::testing::Test {
     wait_for("lumo-status=0");
   }
 
-  // Polls until the program in the pane has read every byte sent to it (the
-  // terminal's input queue is empty), so that what comes next (a resize)
-  // cannot overtake the keys; false on timeout.
-  bool wait_until_input_read() const {
-    const std::string tty = tmux_->display("#{pane_tty}");
-    const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return false;
-    bool read = false;
-    for (int i = 0; i < 100 && !read; ++i) {
-      int queued = -1;
-      read = ::ioctl(fd, FIONREAD, &queued) == 0 && queued == 0;
-      if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::close(fd);
-    return read;
-  }
   // A mouse report in the SGR form at a cell of the pane (counted from 0),
   // passed to the pane as the terminal would send it.
   void mouse(int button, int row, int col, char final_byte = 'M') {
@@ -319,7 +301,7 @@ TEST_F(LumoInTmux, SmallTerminalShowsTheNoticeAndTakesOnlyAltX) {
   // waits for them. A lone Esc last would wait for the Esc time after the
   // read, so it comes first.
   keys("Escape Down Enter F6");
-  ASSERT_TRUE(wait_until_input_read()) << "the keys were not read";
+  ASSERT_TRUE(tmux_->wait_until_input_read()) << "the keys were not read";
   tmux_->tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(wait_colored(before, true)) << "the screen did not come back as it was\n" << screen();
   tmux_->tmux("resize-window -x 100 -y 20");
@@ -389,7 +371,7 @@ TEST_F(LumoInTmux, MouseClickWhileTheNoticeShowsDoesNothing) {
   wait_for("this one is 70 x 20");
   click(3, 5);
   mouse(2, 3, 5);
-  ASSERT_TRUE(wait_until_input_read()) << "the clicks were not read";
+  ASSERT_TRUE(tmux_->wait_until_input_read()) << "the clicks were not read";
   tmux_->tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(wait_colored(before, true)) << "a click was acted on\n" << screen();
   click(3, 5);

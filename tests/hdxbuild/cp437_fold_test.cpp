@@ -50,3 +50,25 @@ TEST(Cp437Fold, NamesCharactersForMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp437Text, ATextTurnsToUtf8AsItsBytesOneByOneAndBack) {
+  // Every byte, in runs of ASCII of every length from 0 to 20 between
+  // bytes of the upper half, and at both ends of the text.
+  std::string text;
+  for (int b = 0; b < 256; ++b) {
+    text += char(b);
+    text.append(std::size_t(b % 21), char('a' + b % 26));
+  }
+  for (const std::string& s : {text, text.substr(1), text.substr(0, text.size() - 1), std::string("\x80"),
+                               std::string("abcdefgh\xff"), std::string()}) {
+    std::string one_by_one;
+    for (char c : s) one_by_one += hdx::cp437_to_utf8(std::string(1, c));
+    const std::string utf8 = hdx::cp437_to_utf8(s);
+    EXPECT_EQ(utf8, one_by_one);
+    EXPECT_EQ(hdx::utf8_to_cp437(utf8), s);
+  }
+}
+
+}  // namespace

@@ -104,6 +104,39 @@ TEST(LibraryWriter, EveryNameIsFoundAndEveryHeaderParses) {
   EXPECT_EQ((std::array{dogs.links[0].b0, dogs.links[0].b1}), (std::array<uint8_t, 2>{2, 0x3D}));
 }
 
+TEST(LibraryWriter, TextLinesEndInCrLfAndTheWidthIsTheLongestShownLine) {
+  // A line is shown up to its first 0x1F or CR; its own CR before the LF,
+  // or at the text's end, is part of its line end.
+  struct Case {
+    const char* text;
+    std::string stored;
+    uint16_t width;
+  };
+  const Case cases[] = {
+      {"ab\r\ncd\n", "ab\r\ncd\r\n", 2},
+      {"a\rbcdef\n", "a\rbcdef\r\n", 1},
+      {"abc\x1Fxyz12\nq\n", "abc\x1Fxyz12\r\nq\r\n", 3},
+      {"no line feed", "no line feed\r\n", 12},
+      {"", "", 0},
+      {"\n\nxy\n", "\r\n\r\nxy\r\n", 2},
+      {"ends in CR\r", "ends in CR\r\n", 10},
+      {"Caf\u00e9\x1F\n", "Caf\x82\x1F\r\n", 4},
+  };
+  hdx::Library lib;
+  lib.entry = "T0";
+  auto& vol = lib.add_domain("d", "T0").add_volume(1, "v.ddb");
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    vol.add_document({.name = "T" + std::to_string(k), .kind = k % 2 ? Kind::Menu : Kind::Text, .text = cases[k].text});
+  const auto built = hdx::build_library(lib);
+  const auto& image = built.file("v.ddb").bytes;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].text);
+    const auto doc = probe::parse_document(image, built.place("T" + std::to_string(k)).offset);
+    EXPECT_EQ(doc.text, cases[k].stored);
+    EXPECT_EQ(doc.width, cases[k].width);
+  }
+}
+
 TEST(LibraryWriter, IndexAndListLinesHoldTheirTargets) {
   const auto built = hdx::build_library(sample());
   const auto& man2 = built.file("man2.ddb").bytes;

@@ -224,6 +224,20 @@ TEST(LzCoding, CodesEveryChunkInTheFewestBits) {
   }
 }
 
+TEST(LzCoding, CodesLongChunksInTheFewestBits) {
+  // The encoder takes any length; from 16 KiB on, the cheapest parse keeps
+  // its costs and positions in wider keys. Lengths on both sides of that.
+  for (std::size_t n : {16383u, 16384u, 16385u, 20000u}) {
+    SCOPED_TRACE(n);
+    for (const auto& data : {text_bytes(n, unsigned(n)), random_bytes(n, unsigned(n), 4)}) {
+      const auto packed = hdx::lz_compress(data);
+      EXPECT_EQ(stream_bits(packed), fewest_bits(data));
+      const auto back = hdx::lz_decompress(packed, data.size());
+      EXPECT_TRUE(back && *back == data);
+    }
+  }
+}
+
 struct DecodeCase {
   const char* what;
   std::vector<uint8_t> stream;

@@ -411,6 +411,23 @@ const EdgeCase kEdgeCases[] = {
        return items + literals(64);
      }(),
      false},
+    {"back to the start at 4095 behind",
+     literals(4088) + std::vector<Item>{{-1, 4088, 3}, {-1, 4091, 3}, {-1, 4094, 3}, {-1, 4095, 3}} + plain_items(60),
+     false},
+    {"one byte too far at 4095 behind",
+     literals(4090) + std::vector<Item>{{-1, 4090, 3}, {-1, 4094, 3}} + plain_items(60), true},
+    // The stream's last groups, shorter than what the fast loops read ahead.
+    {"a short stream reaching before the start", literals(20) + std::vector<Item>{{-1, 21, 5}} + literals(3), true},
+    {"a short stream back to the start", literals(20) + std::vector<Item>{{-1, 20, 5}, {-1, 2, 9}} + literals(3),
+     false},
+    {"distance 0 in the last whole group", plain_items(120) + std::vector<Item>{{-1, 0, 9}} + literals(7), true},
+    {"a repeating match in the last whole group", plain_items(120) + std::vector<Item>{{-1, 1, 18}} + literals(7),
+     false},
+    {"repeating matches, one group",
+     plain_items(80) + std::vector<Item>{{-1, 1, 18}, {-1, 3, 17}, {-1, 5, 18}, {-1, 8, 18}, {-1, 9, 16}, {-1, 12, 18},
+                                         {-1, 15, 16}, {-1, 17, 18}} +
+         plain_items(80),
+     false},
     {"groups of eight literals", literals(400), false},
     {"groups of eight longest matches", literals(40) + std::vector<Item>(300, Item{-1, 36, 18}), false},
 };

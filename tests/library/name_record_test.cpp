@@ -208,3 +208,96 @@ TEST(NameRecord, DamagedRecordIsIgnored) {
 
 }  // namespace
 }  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// Enough volumes that a lookup looks ahead on helper threads: 300, searched
+// from 300 down to 1, two documents each; "Entry" only in volume 1, "Twice"
+// in volumes 150 and 1.
+constexpr std::uint16_t kManyVolumes = 300;
+
+// The volumes, or volume `only` alone with `extra` among its names. The
+// builder refuses a name twice in one library, so volume 150's "Twice" is
+// written from a library of its own.
+hdx::Library many_volumes(std::uint16_t only = 0, const char* extra = nullptr) {
+  hdx::Library lib;
+  lib.entry = only == 0 ? "Entry" : "Doc" + std::to_string(only) + "x0";
+  auto& dom = lib.add_domain("many", lib.entry);
+  for (std::uint16_t v = 1; v <= kManyVolumes; ++v) {
+    if (only != 0 && v != only) continue;
+    auto& vol = dom.add_volume(v, "vol" + std::to_string(v) + ".ddb_packed");
+    for (int d = 0; d < 2; ++d) {
+      const std::string name = "Doc" + std::to_string(v) + "x" + std::to_string(d);
+      vol.add_document({.name = name, .text = name + " text\n"});
+    }
+    if (v == 1) {
+      vol.add_document({.name = "Entry", .text = "the entry\n"});
+      vol.add_document({.name = "Twice", .text = "twice\n"});
+    }
+    if (extra != nullptr) vol.add_document({.name = extra, .text = "added\n"});
+  }
+  return lib;
+}
+
+// Volume `v` written again in place with `extra` among its names.
+void rewrite_volume(const fs::path& dir, std::uint16_t v, const char* extra) {
+  const hdx::BuiltLibrary alone = hdx::build_library(many_volumes(v, extra));
+  const auto& bytes = alone.file("vol" + std::to_string(v) + ".ddb_packed").bytes;
+  std::ofstream(dir / ("vol" + std::to_string(v) + ".ddb_packed"), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void rewrite_with_entry(const fs::path& dir, std::uint16_t v) { rewrite_volume(dir, v, "Entry"); }
+
+TEST(NameRecord, LookAheadOverManyVolumesFindsWhatTheOrderedSearchFinds) {
+  const std::string twin = plain_volume_bytes();  // holds "Entry" and "Mine"
+  TempDir source;
+  hdx::write_library(many_volumes(), source.path(), {.base_name = "lib"});
+  rewrite_volume(source.path(), 150, "Twice");
+  struct ManyCase {
+    const char* what;
+    std::function<void(const fs::path&)> change;  // after the first start
+    const char* name;
+    int volume;  // where it is found; -1: nowhere
+  };
+  const ManyCase cases[] = {
+      {"the name in the volume searched last", nullptr, "Entry", 1},
+      {"a name in two volumes", nullptr, "Twice", 150},
+      {"a name in no volume", nullptr, "Nowhere", -1},
+      {"a name of a volume in the middle", nullptr, "doc123X1", 123},
+      {"a cleared volume changed after the record", [](const fs::path& d) { rewrite_with_entry(d, 200); }, "Entry",
+       200},
+      {"two cleared volumes changed", [](const fs::path& d) {
+         rewrite_with_entry(d, 20);
+         rewrite_with_entry(d, 280);
+       }, "Entry", 280},
+      {"a user twin made after the record",
+       [&](const fs::path& d) { std::ofstream(d / "vol250.usr", std::ios::binary) << twin; }, "Entry", 250},
+      {"a user twin hides its volume's names",
+       [&](const fs::path& d) { std::ofstream(d / "vol150.usr", std::ios::binary) << twin; }, "Twice", 1},
+      {"a cleared volume removed", [](const fs::path& d) { fs::remove(d / "vol150.ddb_packed"); }, "Twice", 1},
+  };
+  for (const ManyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir(true);
+    fs::copy(source.path(), dir.path(), fs::copy_options::recursive);
+    const std::string record = (dir.path() / "state" / "names").string();
+    ASSERT_TRUE(look_up("Entry", record).found);  // reads every volume, records all but volume 1
+    if (c.change) c.change(dir.path());
+    const Outcome ordered = look_up(c.name, "");
+    EXPECT_EQ(ordered.volume, c.volume);
+    EXPECT_EQ(ordered.found, c.volume != -1);
+    // Twice with the record: the second start reads what the first recorded meanwhile.
+    for (int round = 0; round < 2; ++round) {
+      const Outcome recorded = look_up(c.name, record);
+      EXPECT_EQ(recorded.found, ordered.found) << "round " << round;
+      EXPECT_EQ(recorded.volume, ordered.volume) << "round " << round;
+      EXPECT_EQ(recorded.code, "") << "round " << round;
+      EXPECT_LT(recorded.opens, 10) << "round " << round;  // the cleared volumes are passed over
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumo

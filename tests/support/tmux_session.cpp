@@ -1,5 +1,7 @@
 #include "tests/support/tmux_session.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -281,6 +283,20 @@ std::string TmuxSession::display(const std::string& format) const {
   std::string out = tmux("display-message -p " + shell_quote(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+bool TmuxSession::wait_until_input_read() const {
+  const std::string tty = display("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  bool read = false;
+  for (int i = 0; i < 500 && !read; ++i) {
+    int queued = -1;
+    read = ::ioctl(fd, FIONREAD, &queued) == 0 && queued == 0;
+    if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(fd);
+  return read;
 }
 
 bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ok,

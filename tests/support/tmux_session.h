@@ -50,6 +50,10 @@ class TmuxSession {
   // loaded machine) is waited for, never caught before it has read the keys.
   std::string settled_after(const std::string& keys) const;
   std::string display(const std::string& format) const;
+  // Polls until the program in the pane has read every byte sent to it (the
+  // terminal's input queue is empty), so that what comes next (a resize)
+  // cannot overtake the keys; false after 10 seconds.
+  bool wait_until_input_read() const;
 
   // Polls the pane until `ok` holds for its lines; false on timeout.
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ok,

@@ -142,6 +142,7 @@ TEST_F(KeyPrinterLifecycle, ResizeRepaintsWithoutAKey) {
     return rows.size() == 20 && rows[9] == "    lumo needs a terminal of at least 80 x 25; this one is 70 x 20";
   })) << tmux_->tmux("capture-pane -p");
   tmux_->send_keys("x");
+  ASSERT_TRUE(tmux_->wait_until_input_read()) << "the x was not read";
   tmux_->tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(tmux_->wait_for_text("LAST 1 188")) << tmux_->tmux("capture-pane -p");
   send_and_wait("y", 2, "079");

@@ -104,13 +104,12 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8, int* bad_column)
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-      continue;
-    }
-    append_utf8(out, kHigh[b - 0x80]);
+  for (std::size_t i = 0; i < cp437.size();) {
+    // Runs of ASCII, most of a text, are copied whole.
+    const std::size_t ascii_end = ascii_run_end(cp437, i);
+    out.append(cp437.substr(i, ascii_end - i));
+    for (i = ascii_end; i < cp437.size() && static_cast<unsigned char>(cp437[i]) >= 0x80; ++i)
+      append_utf8(out, kHigh[static_cast<unsigned char>(cp437[i]) - 0x80]);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "document_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hdx/cp437.h"
 
@@ -90,16 +91,19 @@ struct Layout {
 
 // The line of the source at a byte offset of the stored document.
 int source_line_at(const PreparedDocument& doc, const Layout& lay, std::size_t offset) {
-  if (doc.raw_text && doc.source && doc.source->body_line && offset >= lay.header_length) {
+  if (doc.raw && doc.source->body_line && offset >= lay.header_length) {
     // A raw text's source lines are its lines, each to its line feed.
     const auto text = lay.bytes.begin() + long(lay.header_length);
     const auto at = lay.bytes.begin() + long(std::min(offset, lay.bytes.size()));
     return doc.source->body_line + int(std::count(text, at, uint8_t('\n')));
   }
-  if (doc.lines.empty() || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
+  const std::size_t count = doc.has_whole_text() ? lay.line_start.size() : doc.lines.size();
+  if (count == 0 || lay.line_start.empty()) return doc.source ? doc.source->body_line : 0;
   auto it = std::upper_bound(lay.line_start.begin(), lay.line_start.end(), offset);
   const std::size_t i = it == lay.line_start.begin() ? 0 : std::size_t(it - lay.line_start.begin()) - 1;
-  return i < doc.lines.size() ? doc.lines[i].line : 0;
+  if (i >= count) return 0;
+  if (!doc.has_whole_text()) return doc.lines[i].line;
+  return doc.source->body_line ? doc.source->body_line + int(i) : 0;
 }
 
 [[noreturn]] void fail(const PreparedDocument& doc, int line, const std::string& message) {
@@ -185,6 +189,61 @@ void check_lines(const PreparedDocument& doc, const Layout& lay) {
                                 " fit)");
     filled += lines[i].size();
   }
+}
+
+// Each line of a text as split_lines cuts it (to its LF, without a CR
+// before it), to `f`.
+template <typename F>
+void for_each_line(std::string_view text, const F& f) {
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+struct TextMeasure {
+  std::size_t size = 0;  // with each line's CR LF
+  uint16_t width = 0;    // the longest shown line
+};
+
+// The size and width of a text whose lines stand as they are. A line is
+// shown up to its first 0x1F or CR; a text holding neither (as most do)
+// needs no look into its lines for them.
+TextMeasure measure_whole_text(std::string_view text) {
+  const bool marks = text.find('\x1F') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+  TextMeasure m;
+  std::size_t w = 0;
+  for_each_line(text, [&](std::string_view line) {
+    m.size += line.size() + 2;
+    w = std::max(w, marks ? target_mark(line) : line.size());
+  });
+  m.width = uint16_t(std::min<std::size_t>(0xFFFF, w));
+  return m;
+}
+
+// Each line of the text followed by CR LF, into `out` (room for `size`
+// bytes); `line_start` gets each line's offset from `base`.
+void put_whole_text(std::string_view text, char* out, std::size_t base, std::vector<std::size_t>* line_start) {
+  char* const begin = out;
+  for_each_line(text, [&](std::string_view line) {
+    if (line_start) line_start->push_back(base + std::size_t(out - begin));
+    std::memcpy(out, line.data(), line.size());
+    out += line.size();
+    *out++ = '\r';
+    *out++ = '\n';
+  });
+}
+
+std::string encode_whole_text(std::string_view text, uint16_t* width, std::vector<std::size_t>* line_start) {
+  const TextMeasure m = measure_whole_text(text);
+  std::string out(m.size, '\0');
+  put_whole_text(text, out.data(), 0, line_start);
+  if (width) *width = m.width;
+  return out;
 }
 
 }  // namespace
@@ -348,8 +407,21 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
       throw BuildError(head + "an extra record may not have the type letter " + std::string(1, r.type));
 
   if (doc.raw_text) {
-    p.raw_text = doc.raw_text;
+    p.raw = true;
     return p;
+  }
+  // Outside indexes and lists a line is only converted, and no UTF-8
+  // character spans a line end: a text that converts whole needs no
+  // splitting. One that does not is read line by line, to name the fault.
+  if (doc.kind != Kind::Index && doc.kind != Kind::List) {
+    if (ascii_run_end(doc.text, 0) == doc.text.size()) {
+      p.whole_text_is_source = true;
+      return p;
+    }
+    if (auto whole = utf8_to_cp437(doc.text)) {
+      p.whole_text = std::move(*whole);
+      return p;
+    }
   }
   const auto lines = split_lines(doc.text);
   p.lines.reserve(lines.size());
@@ -367,7 +439,8 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve, 
 
 std::string encode_text(const PreparedDocument& doc, const Placer& place, uint16_t* width,
                         std::vector<std::size_t>* line_start) {
-  if (doc.raw_text) return *doc.raw_text;
+  if (doc.raw) return *doc.source->raw_text;
+  if (doc.has_whole_text()) return encode_whole_text(doc.whole(), width, line_start);
   std::string text;
   std::size_t size = 0;  // without the entries' targets, which are short
   for (const PreparedLine& l : doc.lines) size += l.bytes.size() + 2;
@@ -460,30 +533,63 @@ void put_header(const PreparedDocument& doc, const Document& src, std::vector<ui
 
 }  // namespace
 
-std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
+namespace {
+
+// N (left 0) and the header of a document whose text has this width and size.
+void put_length_and_header(const PreparedDocument& doc, const Placer& place, std::vector<uint8_t>& b,
+                           uint16_t width, std::size_t text_size) {
   const Document& src = *doc.source;
   auto bytes_of = [&](const TargetRef& t) -> std::pair<uint16_t, uint32_t> {
     if (t.doc < 0) return {t.volume, t.offset};
     const Placement pl = place(t.doc);
     return {pl.volume, pl.offset};
   };
-
-  Layout lay;
-  uint16_t width = 0;
-  const std::string text = encode_text(doc, place, &width, &lay.line_start);
   if (src.width) width = *src.width;
-
-  std::vector<uint8_t>& b = lay.bytes;
-  b.reserve(text.size() + 1024);  // the header is at most a few hundred bytes but for its records
   put_be32(b, 0);  // N, set at the end
   if (src.stored_header) {
-    put_stored_header(doc, b, text.size());
+    put_stored_header(doc, b, text_size);
   } else {
-    put_header(doc, src, b, width, text.size(), bytes_of);
+    put_header(doc, src, b, width, text_size, bytes_of);
   }
-  lay.header_length = b.size();
-  for (auto& s : lay.line_start) s += lay.header_length;
-  b.insert(b.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+std::size_t encoded_size(const PreparedDocument& doc, const Placer& place) {
+  if (!doc.has_whole_text()) return encode_document(doc, place, false).size();
+  const std::size_t text_size = measure_whole_text(doc.whole()).size;
+  std::vector<uint8_t> head;
+  put_length_and_header(doc, place, head, 0, text_size);
+  return head.size() + text_size;
+}
+
+std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check) {
+  Layout lay;
+  std::vector<uint8_t>& b = lay.bytes;
+  if (doc.raw) {
+    const std::string& text = *doc.source->raw_text;
+    b.reserve(text.size() + 1024);
+    put_length_and_header(doc, place, b, 0, text.size());
+    lay.header_length = b.size();
+    b.insert(b.end(), text.begin(), text.end());
+  } else if (doc.has_whole_text()) {
+    // The text's lines go straight to their place after the header.
+    const TextMeasure m = measure_whole_text(doc.whole());
+    b.reserve(m.size + 1024);  // the header is at most a few hundred bytes but for its records
+    put_length_and_header(doc, place, b, m.width, m.size);
+    lay.header_length = b.size();
+    b.resize(lay.header_length + m.size);
+    put_whole_text(doc.whole(), reinterpret_cast<char*>(b.data() + lay.header_length), lay.header_length,
+                   &lay.line_start);
+  } else {
+    uint16_t width = 0;
+    const std::string text = encode_text(doc, place, &width, &lay.line_start);
+    b.reserve(text.size() + 1024);
+    put_length_and_header(doc, place, b, width, text.size());
+    lay.header_length = b.size();
+    for (auto& s : lay.line_start) s += lay.header_length;
+    b.insert(b.end(), text.begin(), text.end());
+  }
   set_be32(b, 0, uint32_t(b.size() - 4));
 
   if (check) {

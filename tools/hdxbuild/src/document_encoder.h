@@ -55,7 +55,16 @@ struct PreparedDocument {
   TargetRef parent;
   bool has_parent = false;
   std::vector<PreparedLine> lines;
-  std::optional<std::string> raw_text;
+  // The text of a document that is not an index or list, converted whole:
+  // its lines are stored as they stand, so they are not split up front. An
+  // ASCII text is its own conversion and is not copied.
+  std::optional<std::string> whole_text;
+  bool whole_text_is_source = false;
+  bool raw = false;  // the source's raw text, stored as it stands
+
+
+  bool has_whole_text() const { return whole_text_is_source || whole_text; }
+  std::string_view whole() const { return whole_text_is_source ? std::string_view(source->text) : *whole_text; }
 };
 
 // An entry line "- text -> target" (target optional) after `indent` blanks.
@@ -82,6 +91,10 @@ PreparedDocument prepare_document(const Document& doc, const Resolver& resolve,
 // Encodes with the current places; `check` runs the limits that need the
 // final bytes (chunks, header, Search Buffer, selectable lines).
 std::vector<uint8_t> encode_document(const PreparedDocument& doc, const Placer& place, bool check);
+
+// The size encode_document gives, without making a text that stands as
+// it is.
+std::size_t encoded_size(const PreparedDocument& doc, const Placer& place);
 
 // Only the text (lines with CR LF and entry targets); `width` gets the
 // longest shown line, `line_start` the offset of each line.

@@ -272,9 +272,26 @@ class Extractor {
     }
     if (!text) throw BuildError(where(r) + ": no text record");
     doc.unlinked_lines = (doc.kind == Kind::Index || doc.kind == Kind::List) && has_unlinked_line(*text);
+    const std::optional<uint16_t> stored_width = doc.width;
     set_text(doc, *text, r, warnings);
+    // set_text has checked that the text it chose encodes to the stored
+    // one with that width, so the rest of the document is checked with the
+    // stored text standing in for it: the same bytes, without encoding the
+    // text again.
+    std::string chosen_text = std::move(doc.text);
+    const std::optional<uint16_t> chosen_width = doc.width;
+    const bool structured_text = !doc.raw_text;
+    if (structured_text) {
+      doc.raw_text = std::move(*text);
+      doc.width = stored_width;
+    }
     if (!rebuilds_exactly(doc, r) && !keep_stored_header(doc, r, at + 12, warnings))
       for (auto& w : lossy) warnings.push_back(std::move(w));
+    if (structured_text) {
+      doc.raw_text.reset();
+      doc.width = chosen_width;
+    }
+    doc.text = std::move(chosen_text);
     return doc;
   }
 
@@ -325,6 +342,7 @@ class Extractor {
   // Source syntax for a text, or nullopt when it has no exact one.
   std::optional<std::string> structured(const Document& doc, const std::string& text) const {
     if (!text.empty() && (text.size() < 2 || text.substr(text.size() - 2) != "\r\n")) return std::nullopt;
+    if (doc.kind != Kind::Index && doc.kind != Kind::List) return plain_lines(text);
     std::string out;
     for (std::size_t p = 0; p < text.size();) {
       const std::size_t end = text.find("\r\n", p);
@@ -333,6 +351,21 @@ class Extractor {
       if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
       out += entry_syntax(doc.kind, line).value_or(cp437_to_utf8(line)) + "\n";
     }
+    return out;
+  }
+
+  // A text without entries, ending in CR LF: its lines in UTF-8, each
+  // ending in LF, when no line holds a CR or LF of its own.
+  static std::optional<std::string> plain_lines(std::string_view text) {
+    std::size_t line_feeds = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      if (at == 0 || text[at - 1] != '\r') return std::nullopt;
+      ++line_feeds;
+    }
+    // Every LF follows a CR; as many CRs as LFs means no CR stands alone.
+    if (std::size_t(std::count(text.begin(), text.end(), '\r')) != line_feeds) return std::nullopt;
+    std::string out = cp437_to_utf8(text);
+    std::erase(out, '\r');
     return out;
   }
 

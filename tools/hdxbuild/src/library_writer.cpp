@@ -209,9 +209,10 @@ class Builder {
       PreparedDocument& p = prepared_.back();
       fixed_size_.push_back(0);
       if (p.entries.empty()) {
-        fixed_size_.back() = encode_document(p, [](int) { return Placement{}; }, false).size();
+        fixed_size_.back() = encoded_size(p, [](int) { return Placement{}; });
         std::vector<PreparedLine>().swap(p.lines);  // freed, not only emptied
-        p.raw_text.reset();
+        p.whole_text.reset();
+        p.whole_text_is_source = false;
       }
       volume_of_.push_back(docs[i].second);
       if (docs[i].second >= 0)

@@ -34,6 +34,7 @@ constexpr int32_t kNone = -1;
 // The chunk is copied into a buffer with this much room after it, so that
 // the match extension may compare whole 8-byte words past the end.
 constexpr std::size_t kPadding = 32;
+constexpr std::size_t kPrefetchAhead = 4;
 
 struct Match {
   uint16_t length = 0;
@@ -72,7 +73,8 @@ class Probe {
     const unsigned equal = mask(_mm_cmpeq_epi8(c0, s0_)) | mask(_mm_cmpeq_epi8(c2, s2_)) << 2;
     const unsigned at_least = mask(_mm_cmpeq_epi8(_mm_max_epu8(c0, s0_), c0)) |
                               mask(_mm_cmpeq_epi8(_mm_max_epu8(c2, s2_), c2)) << 2;
-    const unsigned len = std::min(unsigned(std::countr_one(equal)), limit);
+    // Bits 18 up of `equal` are clear, so ~equal is never 0.
+    const unsigned len = std::min(unsigned(__builtin_ctz(~equal)), limit);
     return {len, ((at_least >> len) & 1) == 0};
   }
 
@@ -116,15 +118,25 @@ class MatchFinder {
     if (n < kMinMatch) return best;
     start_chunk(data);
     const uint8_t* d = text_.data();
-    for (std::size_t i = 0; i + kMinMatch <= n; ++i)
+    for (std::size_t i = 0; i + kMinMatch <= n; ++i) {
+      // The head a few positions on is fetched while this walk runs: the
+      // walk ends on a branch that is often mispredicted, after which the
+      // next position's loads would start late.
+      __builtin_prefetch(&head_[hash3(d + i + kPrefetchAhead)]);
       best[i] = insert(d, int32_t(i), unsigned(std::min<std::size_t>(kMaxMatch, n - i)));
+    }
     return best;
   }
 
  private:
   std::vector<uint8_t> text_;
-  std::vector<int32_t> left_;   // per position: the subtree of smaller strings
-  std::vector<int32_t> right_;  // and of greater ones
+  // Per position: the subtrees of smaller and of greater strings, side by
+  // side, so that a node's two links share a cache line.
+  struct Node {
+    int32_t smaller;
+    int32_t greater;
+  };
+  std::vector<Node> node_;
   std::array<uint32_t, 1u << kHashBits> head_{};  // base_ + position, or below base_
   uint32_t base_ = 1;  // the count of this chunk's first position
   uint32_t next_ = 1;  // the count of the next chunk's
@@ -138,8 +150,11 @@ class MatchFinder {
     next_ += uint32_t(data.size());
     text_.assign(data.begin(), data.end());
     text_.resize(data.size() + kPadding, 0);
-    left_.resize(data.size());
-    right_.resize(data.size());
+    node_.resize(data.size());
+  }
+
+  static Match unpack(unsigned best) {
+    return {uint16_t(best >> 12), uint16_t(best >> 12 == 0 ? 0 : kMaxDistance - (best & 0xFFF))};
   }
 
   Match insert(const uint8_t* d, int32_t i, unsigned limit) {
@@ -147,35 +162,36 @@ class MatchFinder {
     int32_t cur = head >= base_ ? int32_t(head - base_) : kNone;
     head = base_ + uint32_t(i);
 
-    int32_t* smaller = &left_[std::size_t(i)];  // where the next smaller node goes
-    int32_t* greater = &right_[std::size_t(i)];
-    unsigned best_len = 0;
-    unsigned best_distance = 0;
+    int32_t* smaller = &node_[std::size_t(i)].smaller;  // where the next smaller node goes
+    int32_t* greater = &node_[std::size_t(i)].greater;
+    // The best match so far as length << 12 | (4095 - distance): the walk
+    // meets nearer nodes first, so the greatest key is the longest match
+    // at its least distance, kept with a max and no branch.
+    unsigned best = 0;
     const Probe probe(d + i);
     for (;;) {
       if (cur == kNone || i - cur > int32_t(kMaxDistance)) {
         *smaller = kNone;
         *greater = kNone;
-        return {uint16_t(best_len), uint16_t(best_distance)};
+        return unpack(best);
       }
       // The node's subtrees are loaded beside its bytes, not after them.
-      const int32_t lower = left_[std::size_t(cur)];
-      const int32_t upper = right_[std::size_t(cur)];
+      const Node here = node_[std::size_t(cur)];
+      const int32_t lower = here.smaller;
+      const int32_t upper = here.greater;
       const Probe::Result r = probe.against(d + cur, limit);
-      const bool longer = r.length > best_len;
-      best_distance = longer ? unsigned(i - cur) : best_distance;
-      best_len = longer ? r.length : best_len;
+      best = std::max(best, r.length << 12 | (kMaxDistance - unsigned(i - cur)));
       if (r.length == limit) {
         // The new position takes the node's place in the tree.
         *smaller = lower;
         *greater = upper;
-        return {uint16_t(best_len), uint16_t(best_distance)};
+        return unpack(best);
       }
       // Down the side the new string does not lie on, written as selects:
       // the two sides are equally likely, so a branch would often be wrong.
       int32_t*& bound = r.below ? smaller : greater;
       *bound = cur;
-      bound = r.below ? &right_[std::size_t(cur)] : &left_[std::size_t(cur)];
+      bound = r.below ? &node_[std::size_t(cur)].greater : &node_[std::size_t(cur)].smaller;
       cur = r.below ? upper : lower;
     }
   }
@@ -185,17 +201,21 @@ class MatchFinder {
 // that code data[i..n); a match at i may take any length from 3 to the
 // longest, so it costs 17 bits plus the least cost[i + len] over that range,
 // the longest length among equals. Each position's cost and position are
-// packed into one key, (cost << 32) | ~position, so that the least key of a
-// range is the least cost at its farthest end; the range's least key comes
-// from a table of the least keys of runs of 1, 2, 4 and 8 positions, two
-// overlapping runs covering any range of up to 16, with no loop over the
-// lengths and no branch that depends on the text.
+// packed into one key, the cost above the position's complement, so that
+// the least key of a range is the least cost at its farthest end; the
+// range's least key comes from a table of the least keys of runs of 1, 2, 4
+// and 8 positions, two overlapping runs covering any range of up to 16,
+// with no loop over the lengths and no branch that depends on the text.
+// A key has 64 bits for a chunk of any length, 32 for one shorter than 16
+// KiB (its positions, the chunk's end included, in 14 bits, a cost of at
+// most 9 bits a byte in the 18 above), which halves the tables a chunk of a
+// packed volume walks.
+template <typename Key>
 class Parser {
  public:
   // choice[i]: 0 for a literal, else the match length.
   const std::vector<uint8_t>& parse(const std::vector<Match>& matches) {
     const std::size_t n = matches.size();
-    constexpr uint64_t kNoKey = ~uint64_t(0);
     // Every run that starts at or before n is written before it is read;
     // those past n hold no position.
     for (auto& run : least_) {
@@ -214,29 +234,38 @@ class Parser {
         least_[3][a] = std::min(least_[2][a], least_[2][a + 4]);
       }
       const unsigned longest = matches[i].length;
-      uint64_t best = kNoKey;
+      Key best = kNoKey;
       if (longest >= kMinMatch) {
         const unsigned width = longest - kMinMatch + 1;  // lengths 3..longest
         const unsigned level = std::min(unsigned(std::bit_width(width)) - 1, 3u);
         best = std::min(least_[level][a], least_[level][a + width - (1u << level)]);
       }
       const uint32_t literal = next_cost + kLiteralCost;
-      const uint32_t match_rest = uint32_t(best >> 32);
-      const bool match = uint64_t(match_rest) + kMatchCost < literal;  // never for kNoKey
-      const uint32_t cost = match ? match_rest + kMatchCost : literal;
-      choice_[i] = match ? uint8_t(~uint32_t(best) - i) : 0;
+      const uint64_t match_rest = uint64_t(best >> kPositionBits);
+      const bool match = match_rest + kMatchCost < literal;  // never for kNoKey
+      const uint32_t cost = match ? uint32_t(match_rest) + kMatchCost : literal;
+      choice_[i] = match ? uint8_t(position(best) - i) : 0;
       least_[0][i] = key(cost, i);
       next_cost = cost;
     }
     return choice_;
   }
 
+  // The longest chunk whose costs and positions fit a key.
+  static constexpr std::size_t kMaxLength = sizeof(Key) == 8 ? 0xFFFFFFFEu : (1u << 14) - 1;
+
  private:
+  static constexpr unsigned kPositionBits = sizeof(Key) == 8 ? 32 : 14;
+  static constexpr Key kPositionMask = (Key(1) << kPositionBits) - 1;
+  static constexpr Key kNoKey = ~Key(0);
   static constexpr std::size_t kSpan = 16;  // the widest range and its run's reach
-  std::array<std::vector<uint64_t>, 4> least_;  // least key of runs of 1, 2, 4, 8 from each position
+  std::array<std::vector<Key>, 4> least_;  // least key of runs of 1, 2, 4, 8 from each position
   std::vector<uint8_t> choice_;
 
-  static uint64_t key(uint32_t cost, std::size_t position) { return uint64_t(cost) << 32 | uint32_t(~position); }
+  static Key key(uint32_t cost, std::size_t position) {
+    return Key(Key(cost) << kPositionBits | (kPositionMask - Key(position)));
+  }
+  static std::size_t position(Key k) { return std::size_t(kPositionMask - (k & kPositionMask)); }
 };
 
 }  // namespace
@@ -244,9 +273,11 @@ class Parser {
 std::vector<uint8_t> lz_compress(std::span<const uint8_t> data) {
   const std::size_t n = data.size();
   thread_local MatchFinder finder;
-  thread_local Parser parser;
+  thread_local Parser<uint32_t> short_parser;
+  thread_local Parser<uint64_t> long_parser;
   const std::vector<Match> matches = finder.longest_matches(data);
-  const std::vector<uint8_t>& choice = parser.parse(matches);
+  const std::vector<uint8_t>& choice =
+      n <= Parser<uint32_t>::kMaxLength ? short_parser.parse(matches) : long_parser.parse(matches);
 
   // Every item writes two bytes, a literal's second one overwritten by the
   // next item, so that the kind of item picks values and never a branch.
