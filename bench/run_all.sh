@@ -256,11 +256,11 @@ awk -v n="$index_entries" 'BEGIN {
     if (i == n - 1) s = s " and the quetzalcoatl"
     print s " -> Target"
   } }' > "$work/index.txt"
-index_ms=$(echo "1000 * $index_entries / $(search_median search/index items_per_second)" | bc -l)
+index_ms=$(echo "1000 * $index_entries / $(search_median search/index/real_time items_per_second)" | bc -l)
 grep_index_ms=$(echo "1000 * $(median_seconds "$runs" grep -i -c quetzalcoatl "$work/index.txt")" | bc -l)
 row "F7 in an index of ${index_entries} entries / grep -i (ms)" "$index_ms" "$grep_index_ms" "ms" "<=" 1
-row "index search, ${index_entries} entries (entries/s)" "$(search_median search/index items_per_second)" - "1/s" "info" 0
-doc_mbs=$(echo "$(search_median search/document bytes_per_second) / 1000000" | bc -l)
+row "index search, ${index_entries} entries (entries/s)" "$(search_median search/index/real_time items_per_second)" - "1/s" "info" 0
+doc_mbs=$(echo "$(search_median search/document/real_time bytes_per_second) / 1000000" | bc -l)
 grep_doc_s=$(median_seconds "$runs" grep -i -c lumoperf-end-of-text "$work/big/big.txt")
 grep_doc_mbs=$(echo "$(stat -c %s "$work/big/big.txt") / $grep_doc_s / 1000000" | bc -l)
 row "F7 in the ${big_mb} MB document, word on its last line: MB/s / grep -i" "$doc_mbs" "$grep_doc_mbs" "MB/s" ">=" 1

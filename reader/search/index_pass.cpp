@@ -14,7 +14,7 @@ namespace lumo {
 
 std::uint8_t IndexPass::line_code(const std::uint8_t* line, std::size_t length) {
   // As the line walk tells an end line: "." or "/" and then "Q" or "q".
-  if ((line[0] == '.' || line[0] == '/') && (line[1] == 'Q' || line[1] == 'q')) return kEndLine;
+  if (length >= 2 && (line[0] == '.' || line[0] == '/') && (line[1] == 'Q' || line[1] == 'q')) return kEndLine;
   const std::span<const std::uint8_t> bytes(line, length);
   if (!is_outline_line(bytes)) return kNotOutline;
   return static_cast<std::uint8_t>(outline_level(bytes));
