@@ -22,6 +22,7 @@
 
 #include "bench/perf/corpus.h"
 #include "bench/perf/document_text.h"
+#include "bench/perf/text_library_dir.h"
 #include "hdx/library.h"
 
 namespace {
@@ -31,15 +32,6 @@ namespace fs = std::filesystem;
 void write_text(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-hdx::Library one_document(const std::string& text) {
-  hdx::Library lib;
-  lib.entry = "Text";
-  auto& dom = lib.add_domain("bench", "Text");
-  auto& vol = dom.add_volume(1, "text.ddb_packed");
-  vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = text});
-  return lib;
 }
 
 hdx::Library many_volumes(int volumes, int docs) {
@@ -116,7 +108,7 @@ int main(int argc, char** argv) {
     if (what == "big" && argc == 4) {
       const std::string text = perf::document_text(std::stoul(argv[3]) << 20);
       write_text(dir / "big.txt", text);
-      hdx::write_library(one_document(text), dir, {.keep_bytes = false});
+      hdx::write_library(perf::one_text_document(text), dir, {.keep_bytes = false});
     } else if (what == "many" && argc == 5) {
       hdx::write_library(many_volumes(std::stoi(argv[3]), std::stoi(argv[4])), dir);
     } else if (what == "source" && argc == 5) {
@@ -126,7 +118,7 @@ int main(int argc, char** argv) {
       for (int i = 1; i <= 20; ++i) text += "A small document for the start-up benchmark, line " + std::to_string(i) + ".\n";
       text += std::string(perf::kEndMarker) + "\n";
       write_text(dir / "small.txt", text);
-      hdx::write_library(one_document(text), dir);
+      hdx::write_library(perf::one_text_document(text), dir);
     } else {
       return usage();
     }

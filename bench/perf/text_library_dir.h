@@ -9,11 +9,21 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "bench/perf/document_text.h"
 #include "hdx/library.h"
 
 namespace perf {
+
+// The library of one packed text document, "Text", its entry.
+inline hdx::Library one_text_document(std::string text) {
+  hdx::Library lib;
+  lib.entry = "Text";
+  auto& vol = lib.add_domain("bench", "Text").add_volume(1, "text.ddb_packed");
+  vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = std::move(text)});
+  return lib;
+}
 
 class TextLibraryDir {
  public:
@@ -28,11 +38,7 @@ class TextLibraryDir {
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
     owned_ = true;
-    hdx::Library lib;
-    lib.entry = "Text";
-    auto& vol = lib.add_domain("bench", "Text").add_volume(1, "text.ddb_packed");
-    vol.add_document({.name = "Text", .kind = hdx::Kind::Text, .raw_text = document_text(megabytes << 20)});
-    hdx::write_library(lib, dir_, {.keep_bytes = false});
+    hdx::write_library(one_text_document(document_text(megabytes << 20)), dir_, {.keep_bytes = false});
   }
   ~TextLibraryDir() {
     std::error_code ec;

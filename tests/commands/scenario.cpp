@@ -84,11 +84,11 @@ std::vector<int> Scenario::cursor_rows() const {
   return rows;
 }
 
-hdx::Library one_volume(std::vector<hdx::Document> docs, const std::string& entry) {
+hdx::Library one_volume(std::vector<hdx::Document> docs, const std::string& entry, const std::string& volume_file) {
   hdx::Library lib;
   lib.entry = entry;
   auto& dom = lib.add_domain("books", entry);
-  auto& vol = dom.add_volume(1, "vol1.ddb");
+  auto& vol = dom.add_volume(1, volume_file);
   for (auto& d : docs) vol.add_document(std::move(d));
   return lib;
 }

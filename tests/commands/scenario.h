@@ -57,7 +57,8 @@ class Scenario : public ::testing::Test {
   void run(const std::function<void()>& body);
 };
 
-// A library of one domain with volume 1 ("vol1.ddb") holding the documents.
-hdx::Library one_volume(std::vector<hdx::Document> docs, const std::string& entry);
+// A library of one domain with volume 1 (a plain "vol1.ddb" unless named) holding the documents.
+hdx::Library one_volume(std::vector<hdx::Document> docs, const std::string& entry,
+                        const std::string& volume_file = "vol1.ddb");
 
 }  // namespace lumo::testing

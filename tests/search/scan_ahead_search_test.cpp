@@ -48,12 +48,7 @@ std::string random_document(std::mt19937& rng, int longest) {
 }
 
 hdx::Library packed_volume(const std::string& text) {
-  hdx::Library lib;
-  lib.entry = "Random";
-  auto& dom = lib.add_domain("test", "Random");
-  auto& vol = dom.add_volume(1, "vol1.ddb_packed");
-  vol.add_document({.name = "Random", .kind = hdx::Kind::Text, .raw_text = text});
-  return lib;
+  return one_volume({{.name = "Random", .kind = hdx::Kind::Text, .raw_text = text}}, "Random", "vol1.ddb_packed");
 }
 
 class ScanAheadSearch : public Scenario {
